@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
+#include "casefile/typedopen.h"
 #include "ftools/atFile.h"
 #include "ftools/fformat.h"
 
@@ -21,8 +23,17 @@ constexpr std::size_t kSordPiece = 2000;
 bool openOrder(os::Unit& u, const std::string& name, std::int32_t n) {
   std::string kind(kCordKind.size(), ' ');
   std::int32_t count = -1;
-  return os::open_binary_file(u, name, false) && u.read_bytes(kind.data(), kind.size()) &&
+  return openInputFile(u, name, true) && u.read_bytes(kind.data(), kind.size()) &&
          kind.starts_with("$B$ORD$") && u.read_value(count) && count == n;
+}
+
+// Whether the file's size is that of NoMaps maps of n cells after the kind record and count.
+bool sized(const std::string& name, std::int32_t n, std::int32_t NoMaps) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(name, ec);
+  const std::uintmax_t maps =
+      static_cast<std::uintmax_t>(n) * static_cast<std::uintmax_t>(NoMaps) * sizeof(std::int32_t);
+  return !ec && size == kCordKind.size() + sizeof(std::int32_t) + maps;
 }
 
 bool writeints(os::Unit& u, std::span<const std::int64_t> v) {
@@ -44,11 +55,11 @@ bool readCord(const std::string& name, std::vector<std::int32_t>& NewCellID,
   NewCellID.clear();
   OldCellID.clear();
   os::Unit u;
-  if (!os::open_binary_file(u, name, false)) return false;
+  if (!openInputFile(u, name, true)) return false;
   std::string kind(kCordKind.size(), ' ');
   std::int32_t n = 0;
   if (!u.read_bytes(kind.data(), kind.size()) || kind.rfind("$B$ORD$", 0) != 0 ||
-      !u.read_value(n) || n < 0)
+      !u.read_value(n) || n < 0 || !sized(name, n, 2))
     return false;
   NewCellID.resize(static_cast<std::size_t>(n));
   OldCellID.resize(static_cast<std::size_t>(n));
@@ -63,12 +74,14 @@ bool readCord(const std::string& name, std::vector<std::int32_t>& NewCellID,
 
 bool copySord(const std::string& cord, const std::string& sord, std::int32_t NoCells) {
   os::Unit in;
-  if (NoCells < 0 || !openOrder(in, cord, NoCells) ||
+  if (NoCells < 0 || !openOrder(in, cord, NoCells) || !sized(cord, NoCells, 2) ||
       fseeko(in.file(), static_cast<off_t>(NoCells) * static_cast<off_t>(sizeof(std::int32_t)),
              SEEK_CUR) != 0)
     return false;
+  // a new map takes the place of the earlier one only when it is whole
+  const std::string temp = sord + ".tmp";
   os::Unit out;
-  bool done = out.open_binary(sord, os::OpenStatus::Replace) &&
+  bool done = ft::delete_file(temp) && out.open_binary(temp, os::OpenStatus::Replace) &&
               out.write_bytes(kCordKind.data(), kCordKind.size()) && out.write_value(NoCells);
   std::vector<std::int32_t> piece(kSordPiece);
   for (std::int32_t left = NoCells; done && left > 0;) {
@@ -77,15 +90,23 @@ bool copySord(const std::string& cord, const std::string& sord, std::int32_t NoC
            out.write_bytes(piece.data(), n * sizeof(std::int32_t));
     left -= static_cast<std::int32_t>(n);
   }
+  done = done && out.sync();
   done = out.close() && done;
-  if (!done) ft::delete_file(sord);
+  if (done) {
+    std::error_code ec;
+    std::filesystem::rename(temp, sord, ec);
+    done = !ec;
+  }
+  if (!done) ft::delete_file(temp);
   return done;
 }
 
-bool readOrderMap(const std::string& name, std::int32_t NoCells, std::vector<std::int32_t>& map) {
+bool readOrderMap(const std::string& name, std::int32_t NoCells, std::int32_t NoMaps,
+                  std::vector<std::int32_t>& map) {
   map.clear();
   os::Unit u;
-  if (NoCells < 0 || !openOrder(u, name, NoCells)) return false;
+  if (NoCells < 0 || NoMaps < 1 || !openOrder(u, name, NoCells) || !sized(name, NoCells, NoMaps))
+    return false;
   map.resize(static_cast<std::size_t>(NoCells));
   if (!u.read_bytes(map.data(), map.size() * sizeof(std::int32_t))) {
     map.clear();
@@ -111,7 +132,7 @@ bool readUpar(const std::string& name, std::vector<SubDomRec>& table) {
   table.clear();
   os::Unit u;
   std::string line;
-  if (!u.open_text(name, os::OpenStatus::Old) || !u.read_line(line) || line.rfind("$T$PAR", 0) != 0)
+  if (!openInputFile(u, name, false) || !u.read_line(line) || line.rfind("$T$PAR", 0) != 0)
     return false;
   while (u.read_line(line)) {
     if (line.find_first_not_of(' ') == std::string::npos) continue;

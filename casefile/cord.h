@@ -50,21 +50,25 @@ struct SubDomRec {
 // Writes the cell order file to the open binary unit; false when a write fails.
 bool writeCord(os::Unit& u, std::span<const std::int64_t> NewCellID,
                std::span<const std::int64_t> OldCellID);
-// Reads a cell order file whole; false when it cannot be opened, its kind record does not
-// begin with "$B$ORD$", its count is negative or it is shorter than its count says.
+// Reads a cell order file whole; false when it is not a regular file or cannot be opened, its
+// kind record does not begin with "$B$ORD$", its count is negative or its size is not that of
+// the two maps its count says.
 bool readCord(const std::string& name, std::vector<std::int32_t>& NewCellID,
               std::vector<std::int32_t>& OldCellID);
 
 // The .sord of a run: copies the OldCellID map of the cell order file `cord` into a new cell
-// order map `sord` (replacing one of the name) in pieces of 2000 integers, never holding the whole
-// map. False when the .cord cannot be opened, its kind record does not begin with "$B$ORD$", its
-// count is not NoCells or it is short, or the .sord cannot be written; a .sord left unfinished is
-// deleted.
+// order map `sord` in pieces of 2000 integers, never holding the whole map; the map is written
+// under the name with ".tmp" added and renamed over an earlier one only when whole. False when
+// the .cord is not a regular file or cannot be opened, its kind record does not begin with
+// "$B$ORD$", its count is not NoCells or its size is not that of two maps, or the .sord cannot be
+// written; the earlier .sord then stays as it was.
 bool copySord(const std::string& cord, const std::string& sord, std::int32_t NoCells);
-// Reads the first map of a cell order file (.cord: NewCellID; .sord: OldCellID); false when it
-// cannot be opened, its kind record does not begin with "$B$ORD$", its count is not NoCells
-// or it is shorter than that.
-bool readOrderMap(const std::string& name, std::int32_t NoCells, std::vector<std::int32_t>& map);
+// Reads the first map of a cell order file of NoMaps maps (.cord, 2: NewCellID; .sord, 1:
+// OldCellID); false when it is not a regular file or cannot be opened, its kind record does not
+// begin with "$B$ORD$", its count is not NoCells or its size is not that of its maps (a file
+// cut short, or with bytes after its last map).
+bool readOrderMap(const std::string& name, std::int32_t NoCells, std::int32_t NoMaps,
+                  std::vector<std::int32_t>& map);
 
 // The .upar line of one sub-domain (NoCell is not written).
 std::string uparLine(const SubDomRec& s);

@@ -1,5 +1,7 @@
 #include "casefile/kcbl.h"
 
+#include "casefile/typedopen.h"
+
 namespace cf {
 
 bool writeKcbl(os::Unit& u, std::int32_t NoCBLLayers, std::span<const KcblPair> pairs) {
@@ -14,7 +16,7 @@ bool readKcbl(const std::string& name, std::int32_t& NoCBLLayers, std::vector<Kc
   NoCBLLayers = 0;
   pairs.clear();
   os::Unit u;
-  if (!os::open_binary_file(u, name, false)) return false;
+  if (!openInputFile(u, name, true)) return false;
   std::string kind(kKcblKind.size(), ' ');
   std::int32_t n = 0;
   if (!u.read_bytes(kind.data(), kind.size()) || kind.rfind("$B$CBL$", 0) != 0 || !u.read_value(n))

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "casefile/typedopen.h"
+
 namespace cf {
 
 namespace {
@@ -33,7 +35,7 @@ bool writeKpig(os::Unit& u, float SizePIG, std::span<const std::int32_t> cellneg
 bool readKpig(const std::string& name, Kpig& k) {
   k = Kpig{};
   os::Unit u;
-  if (!os::open_binary_file(u, name, false)) return false;
+  if (!openInputFile(u, name, true)) return false;
   std::string kind(kKpigKind.size(), ' ');
   std::int32_t n = 0;
   // the lists are not allocated beyond what the file holds

@@ -4,10 +4,14 @@
 
 namespace cf {
 
-int openTypedInput(os::Unit& u, const std::string& name, std::string_view tag) {
+bool openInputFile(os::Unit& u, const std::string& name, bool binary) {
   u.close();
-  if (ft::checkinputfile(name) != ft::InputFileKind::Regular) return 0;
-  if (!u.open_binary(name, os::OpenStatus::Old)) return 0;
+  if (ft::checkinputfile(name) != ft::InputFileKind::Regular) return false;
+  return binary ? u.open_binary(name, os::OpenStatus::Old) : u.open_text_input(name);
+}
+
+int openTypedInput(os::Unit& u, const std::string& name, std::string_view tag) {
+  if (!openInputFile(u, name, true)) return 0;
   std::string kind;
   const bool read = ft::atreadchar(u, kind, ft::kAtHeaderLen, true);
   u.close();

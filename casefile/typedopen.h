@@ -9,6 +9,11 @@
 
 namespace cf {
 
+// Opens a file to read: only a regular file, or a link to one (a FIFO would wait for a writer
+// and a device never end); binary as a byte stream, else as text. False when it is not one or
+// cannot be opened.
+bool openInputFile(os::Unit& u, const std::string& name, bool binary);
+
 // Opens the file positioned at its kind record "$B$<tag>$..." (a byte stream) or "$T$<tag>$..."
 // (text): 1 binary, 2 text, 0 when it is not a regular file, cannot be opened or does not begin
 // with a kind record of the tag.

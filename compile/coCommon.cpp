@@ -34,6 +34,12 @@ void coMainStmt(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt& s
               {"StepOutCP", &m.stepoutcp},
               {"IsPrintMyTable", &m.isprintmytable},
               {"ModelCellToNodes", &m.modelcelltonodes}});
+  // 1 and 2 structured, 3 and 4 unstructured (Cartesian, cylindrical): the solver knows no other
+  // (-2 stands for a missing key, which the section's end reports)
+  if (ft::comparestr(s.name, "TypeMesh", d.tools.os) && m.typemesh != -2 &&
+      !cf::isMeshKind(m.typemesh))
+    coReportError(
+        d, coMsg(d, 182) + coQuoted("TypeMesh") + " = " + coIntToStr(m.typemesh) + ", not 1..4");
 }
 
 void coSolverStmt(const CoKeys& k, ft::CalcState& calc, CoDiag& d, const CoStmt& s,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -22,6 +23,8 @@ namespace {
 constexpr int kMsgNoMemory = 68;
 constexpr int kMsgNotFound = 172;  // ends in the opening quote of the name that follows
 constexpr int kMsgUnsuitable = 173;
+constexpr int kMsgLayersDoNotFit = 151;
+constexpr int kMsgLayerSizes = 165;
 constexpr int kMsgStage = 176;
 constexpr int kMsgLayerCount = 197;
 constexpr int kMsgTurnsBack = 198;
@@ -86,6 +89,12 @@ CoCBLPatch readpatch(CoCBLWork& w, const std::string& name, std::int32_t iPatch)
   // the fractions of fewer than one layer would divide by zero
   if (r.NoSubCell < 1) coReportError(d, coMsg(d, kMsgLayerCount) + coQuoted(name));
   if (!coGetRealSpeDat(w.spe, key("CBLqMesh."), r.QMsubCell, os)) r.QMsubCell = 1.0f;
+  // the layers' heights from these: a ratio of -1 or a height of 0 gave NaN areas and volumes
+  const auto positive = [&](float v) {
+    if (!(std::isfinite(v) && v > 0)) coReportError(d, coMsg(d, kMsgLayerSizes) + coQuoted(name));
+  };
+  positive(r.hLayers);
+  positive(r.QMsubCell);
   if (coGetRealSpeDat(w.spe, key("CBLRadiusPIPE."), r.RadiusPIPE, os)) {
     r.IsPipe = 1;
     std::array<float, 3>& c = r.CenterPIPE;
@@ -107,6 +116,8 @@ CoCBLPatch readpatch(CoCBLWork& w, const std::string& name, std::int32_t iPatch)
         missing("Не задано число ячеек в стенке для CBL патча");
       if (r.NoWallCell < 1) coReportError(d, coMsg(d, kMsgLayerCount) + coQuoted(name));
       if (!coGetRealSpeDat(w.spe, key("CBLqWall."), r.QMWallCell, os)) r.QMWallCell = 1.0f;
+      positive(r.hWallSize);
+      positive(r.QMWallCell);
       r.IsStructWall = 1;
     }
   } else {
@@ -301,25 +312,35 @@ void buildlayers(CoCBLWork& w) {
 }  // namespace
 
 void coCutBoundLayers(CoCBLWork& w, int code) {
-  switch (code) {
-    case 1:
-      readmodel(w);
-      break;
-    case 2:
-      buildlayers(w);
-      break;
-    case 3:
-      // a compile without layers leaves no file of an earlier one
-      if (w.cbl.NoCBLpatch != 0)
-        coWriteCBL(w);
-      else
-        ft::delete_file(w.prefix + ".kcbl");
-      break;
-    case 4:
-      if (w.cbl.NoCBLpatch != 0) w.cbl = CoCBL{};
-      break;
-    default:
-      break;
+  // a table index outside the layers' tables: geometry the layers cannot follow, named by its
+  // patch (it escaped as an internal error)
+  try {
+    switch (code) {
+      case 1:
+        readmodel(w);
+        break;
+      case 2:
+        buildlayers(w);
+        break;
+      case 3:
+        // a compile without layers leaves no file of an earlier one
+        if (w.cbl.NoCBLpatch != 0)
+          coWriteCBL(w);
+        else
+          coDropOutput(w.d, w.prefix + ".kcbl");
+        break;
+      case 4:
+        if (w.cbl.NoCBLpatch != 0) w.cbl = CoCBL{};
+        break;
+      default:
+        break;
+    }
+  } catch (const std::out_of_range&) {
+    const std::string name =
+        w.cbl.curCBL >= 1 && w.cbl.curCBL <= static_cast<std::int32_t>(w.cbl.CBLpatch.size())
+            ? w.cbl.cur().Name
+            : std::string("?");
+    coReportError(w.d, coMsg(w.d, kMsgLayersDoNotFit) + coQuoted(name));
   }
 }
 

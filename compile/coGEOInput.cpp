@@ -15,6 +15,10 @@
 namespace co {
 
 namespace {
+constexpr int kMsgVertexNotFinite = 133;
+}  // namespace
+
+namespace {
 
 constexpr float kWiden = 1e-4f;  // bounding boxes are widened by this share of their extent
 
@@ -78,6 +82,14 @@ std::string coFindGeoFile(std::span<const std::string> folders, std::string_view
   return {};
 }
 
+CoGeoFinding coFiniteVertices(const std::string& path, std::span<const CoTriangle> tri) {
+  for (std::size_t i = 0; i < tri.size(); ++i)
+    for (const ft::Vec3* p : {&tri[i].p1, &tri[i].p2, &tri[i].p3})
+      if (!std::isfinite((*p)[0]) || !std::isfinite((*p)[1]) || !std::isfinite((*p)[2]))
+        return {kMsgVertexNotFinite, coQuoted(path) + " facet " + std::to_string(i + 1)};
+  return {};
+}
+
 CoGeoFinding coRead3DBody(std::span<const std::string> folders, std::string_view name,
                           ft::OsRule os, const CoFitBox& box, std::vector<CoTriangle>& tri,
                           float& Volume, float& Area) {
@@ -85,6 +97,7 @@ CoGeoFinding coRead3DBody(std::span<const std::string> folders, std::string_view
   const std::string path = coFindGeoFile(folders, name, {".tri", ".stl"}, os, &ext);
   if (path.empty()) return {25, coQuoted(name) + " !"};
   if (CoGeoFinding f = ext == ".tri" ? coReadTRI(path, tri) : coReadSTL(path, tri)) return f;
+  if (CoGeoFinding f = coFiniteVertices(path, tri)) return f;
   coFitSurface(tri, box, Volume, Area);
   return {};
 }

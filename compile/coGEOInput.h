@@ -86,8 +86,13 @@ struct CoFitBox {
   bool keepaspect = false;
 };
 
+// The first vertex of the triangles that is not a finite number: message 133 with the file and
+// the facet's number ("body.stl" facet 3); none when every vertex is finite.
+CoGeoFinding coFiniteVertices(const std::string& path, std::span<const CoTriangle> tri);
+
 // The surface of a 3DPATCH named name: its TRI file (before its STL file, folder by folder),
-// read and fitted into the box; Volume and Area of the fitted surface.
+// read and fitted into the box; Volume and Area of the fitted surface. A vertex that is not a
+// finite number is coFiniteVertices' finding.
 CoGeoFinding coRead3DBody(std::span<const std::string> folders, std::string_view name,
                           ft::OsRule os, const CoFitBox& box, std::vector<CoTriangle>& tri,
                           float& Volume, float& Area);

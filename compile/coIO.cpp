@@ -1,6 +1,8 @@
 #include "compile/coIO.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "ftools/atFile.h"
 #include "ftools/atStop.h"
@@ -28,13 +30,71 @@ bool iskfile(const CoDiag& d, const std::string& name) {
   return !d.kfile.empty() && std::filesystem::equivalent(name, d.kfile, ec);
 }
 
-// Makes way for an output file: false when the K-file or a folder stands in its place (both
-// stay); otherwise an old regular file or link of that name is deleted. A device keeps its
-// place and is written to.
-bool clearoutput(const CoDiag& d, const std::string& name) {
+constexpr int kMsgWriteFailed = 76;
+
+std::string tempname(const std::string& name) {
+  return name + ".tmp";
+}
+
+// The listing, the error file and the debug log tell what a compile did, also one that failed.
+bool diagnosticslot(int slot) {
+  return slot == kSlotError || slot == kSlotListing || slot == kSlotDebugLog;
+}
+
+// True when something other than a regular file (or a link to one) has the name: a device, which
+// is written to where it is.
+bool isdevice(const std::string& name) {
+  std::error_code ec;
+  const auto st = std::filesystem::status(name, ec);
+  return !ec && std::filesystem::exists(st) && !std::filesystem::is_regular_file(st) &&
+         !std::filesystem::is_directory(st);
+}
+
+// A waiting output of the name is forgotten (a new one of the name is being written) and the
+// name is no longer dropped.
+void forget(CoOutputs& o, const std::string& name) {
+  std::erase_if(o.waiting, [&](const CoOutputs::Waiting& w) { return w.name == name; });
+  std::erase(o.dropped, name);
+}
+
+// Opens an output of the slot through `open` (which opens the file of the name it is given):
+// false when the K-file or a folder stands in its place (both stay). A regular file is made
+// under the temporary name, the earlier one staying; a device is written where it is.
+template <class Open>
+bool openoutput(CoDiag& d, CoSlot& s, const std::string& name, Open open) {
   if (iskfile(d, name) || coIsFolder(name)) return false;
-  ft::delete_file(name);
+  s.final.clear();
+  if (isdevice(name)) return open(name);
+  const std::string tmp = tempname(name);
+  if (coIsFolder(tmp) || !ft::delete_file(tmp)) return false;
+  forget(d.outputs, name);
+  if (!open(tmp)) return false;
+  s.final = name;
   return true;
+}
+
+// Closes the slot's file; an output is written out to its disk and waits, or (when it could not
+// be written whole) is deleted and its name returned in lost. False for a lost output.
+bool closeslot(CoDiag& d, int slot, std::string& lost) {
+  CoSlot& s = d.slot[slot];
+  if (s.entry <= 0) return true;
+  s.entry = -s.entry;
+  if (s.final.empty()) {
+    s.unit.close();
+    return true;
+  }
+  const std::string name = std::exchange(s.final, std::string());
+  bool whole = s.unit.sync();
+  whole = s.unit.close() && whole;
+  if (!whole) {
+    ft::delete_file(tempname(name));
+    lost = name;
+    return false;
+  }
+  d.outputs.waiting.push_back({name, diagnosticslot(slot)});
+  if (d.outputs.held) return true;
+  lost = coEndOutputs(d.outputs, true);
+  return lost.empty();
 }
 
 // True when the input file may be opened: a regular file, or a link to one. A file of more than
@@ -103,8 +163,9 @@ bool coOpenTextUnit(CoDiag& d, int slot, const std::string& name, bool forwritin
     s.unit.attach_stdout();
     ok = true;
   } else if (forwriting) {
-    if (!clearoutput(d, name)) return false;
-    ok = s.unit.open_text(name, os::OpenStatus::Replace);
+    ok = openoutput(d, s, name, [&s](const std::string& file) {
+      return s.unit.open_text(file, os::OpenStatus::Replace);
+    });
   } else {
     ok = inputready(d, name, kMaxTextInputBytes) && s.unit.open_text_input(name);
   }
@@ -117,20 +178,73 @@ bool coOpenBinUnit(CoDiag& d, int slot, const std::string& name, bool replace) {
   if (!validslot(slot)) return false;
   CoSlot& s = d.slot[slot];
   if (s.entry >= 0) return true;
-  if (replace ? !clearoutput(d, name)
-              : (iskfile(d, name) || ft::checkinputfile(name) != ft::InputFileKind::Regular))
-    return false;
-  if (!os::open_binary_file(s.unit, name, replace)) return false;
+  const bool opened = replace ? openoutput(d, s, name,
+                                           [&s](const std::string& file) {
+                                             return os::open_binary_file(s.unit, file, true);
+                                           })
+                              : !iskfile(d, name) &&
+                                    ft::checkinputfile(name) == ft::InputFileKind::Regular &&
+                                    os::open_binary_file(s.unit, name, false);
+  if (!opened) return false;
   s.entry = -s.entry;
   return true;
 }
 
 void coCloseUnit(CoDiag& d, int slot) {
   if (!validslot(slot)) return;
-  CoSlot& s = d.slot[slot];
-  if (s.entry <= 0) return;
-  s.unit.close();
-  s.entry = -s.entry;
+  std::string lost;
+  if (!closeslot(d, slot, lost)) coReportError(d, coMsg(d, kMsgWriteFailed) + coQuoted(lost));
+}
+
+bool coPlaceOutput(CoDiag& d, const std::string& name) {
+  auto& w = d.outputs.waiting;
+  const auto at = std::find_if(w.begin(), w.end(), [&](const auto& x) { return x.name == name; });
+  if (at == w.end()) return false;
+  w.erase(at);
+  std::error_code ec;
+  std::filesystem::rename(tempname(name), name, ec);
+  return !ec;
+}
+
+void coDropOutput(CoDiag& d, const std::string& name) {
+  const bool waiting = std::any_of(d.outputs.waiting.begin(), d.outputs.waiting.end(),
+                                   [&](const auto& x) { return x.name == name; });
+  forget(d.outputs, name);
+  if (waiting) ft::delete_file(tempname(name));
+  d.outputs.dropped.push_back(name);
+  if (!d.outputs.held) coEndOutputs(d.outputs, true);
+}
+
+bool coAddOutput(CoDiag& d, const std::string& name) {
+  forget(d.outputs, name);
+  d.outputs.waiting.push_back({name, false});
+  return d.outputs.held || coEndOutputs(d.outputs, true).empty();
+}
+
+std::string coEndOutputs(CoOutputs& o, bool keep) {
+  std::string unplaced;
+  for (const CoOutputs::Waiting& w : o.waiting) {
+    const std::string tmp = tempname(w.name);
+    if (!keep && !w.diagnostic) {
+      ft::delete_file(tmp);
+      continue;
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, w.name, ec);
+    if (ec) {
+      ft::delete_file(tmp);
+      if (unplaced.empty()) unplaced = w.name;
+    }
+  }
+  if (keep)
+    for (const std::string& name : o.dropped) ft::delete_file(name);
+  o.waiting.clear();
+  o.dropped.clear();
+  return unplaced;
+}
+
+CoOutputs::~CoOutputs() {
+  coEndOutputs(*this, false);
 }
 
 void coDisableUnit(CoDiag& d, int slot) {
@@ -185,13 +299,17 @@ std::string coDiagLine(const CoDiag& d, std::string_view text) {
 
 void coReportError(CoDiag& d, std::string_view text, CoSeverity severity) {
   const std::string line = coDiagLine(d, text);
-  os::writeconsole(line);
-  coWriteSlot(d, kSlotError, line);
   if (severity == CoSeverity::Error) {
-    tolisting(d, "Error: " + line);
+    // an error is marked as one wherever it is read, also before the listing is open
+    const std::string error = "Error: " + line;
+    os::writeconsole(error);
+    coWriteSlot(d, kSlotError, error);
+    tolisting(d, error);
     d.retcode = 8;
     coStop(d);
   }
+  os::writeconsole(line);
+  coWriteSlot(d, kSlotError, line);
   tolisting(d, "Warning: " + line);
   if (d.retcode < 2) d.retcode = 2;
 }
@@ -256,8 +374,26 @@ void coPrintItem(CoDiag& d, std::string_view label, std::string_view value) {
 }
 
 void coStop(CoDiag& d) {
+  // the outputs of the case first, so that one that is not whole is still reported in the
+  // listing and the error file; then these
+  const auto failed = [&d](const std::string& name) {
+    const std::string line = "Error: " + coDiagLine(d, coMsg(d, kMsgWriteFailed) + coQuoted(name));
+    os::writeconsole(line);
+    coWriteSlot(d, kSlotError, line);
+    tolisting(d, line);
+    d.retcode = 8;
+  };
+  for (int k = 1; k <= kNoSlots; ++k) {
+    std::string lost;
+    if (!diagnosticslot(k) && !closeslot(d, k, lost)) failed(lost);
+  }
   tolisting(d, "RetCode= " + std::to_string(d.retcode));
-  for (int k = 1; k <= kNoSlots; ++k) coCloseUnit(d, k);
+  for (int k = 1; k <= kNoSlots; ++k) {
+    std::string lost;
+    if (!closeslot(d, k, lost)) failed(lost);
+  }
+  const std::string unplaced = coEndOutputs(d.outputs, d.retcode < 8);
+  if (!unplaced.empty()) failed(unplaced);
   throw ft::StopError(d.retcode, "casebuild stop");
 }
 

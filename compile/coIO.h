@@ -41,10 +41,35 @@ inline constexpr int kSlotKgeo = 11;    // the geometry file .kgeo
 inline constexpr int kSlotDebugLog = 13;
 
 // One numbered file slot: entry > 0 open (the unit number), < 0 closed (minus the unit number),
-// 0 no unit or disabled.
+// 0 no unit or disabled. An output is written under its name with ".tmp" added (final holds the
+// name it takes when it is whole).
 struct CoSlot {
   int entry = 0;
   os::Unit unit;
+  std::string final;
+};
+
+// The outputs of a compile. Each is written under its name with ".tmp" added; when its slot is
+// closed it is written out to its disk and checked, then renamed over the earlier file of its
+// name, or, while held (the program's compile), waits here. At the end of a compile that
+// reached it (coStop with 0 or 2) every waiting file is put in place and every dropped file is
+// deleted, so the compiled case is all new; a compile that stopped with an error (or failed
+// inside) deletes the waiting files and leaves the earlier case whole. The listing, the error
+// file and the debug log (the diagnostics) are put in place either way.
+struct CoOutputs {
+  struct Waiting {
+    std::string name;  // the final name; the file is name + ".tmp"
+    bool diagnostic = false;
+  };
+  bool held = false;  // the outputs wait for the end of the compile
+  std::vector<Waiting> waiting;
+  std::vector<std::string> dropped;  // deleted at the end of a compile that reached it
+
+  CoOutputs() = default;
+  CoOutputs(const CoOutputs&) = delete;
+  CoOutputs& operator=(const CoOutputs&) = delete;
+  // A compile that ends without coStop (an internal error) leaves the earlier case whole.
+  ~CoOutputs();
 };
 
 // Where a finding is: the file being read, the last line read, the line of the current
@@ -68,28 +93,46 @@ struct CoDiag {
   CoWhere where;
   bool offline = false;  // -offline: line numbers relative to the header
   std::string kfile;     // the K-file, which no output may replace
+  CoOutputs outputs;
 };
 
 // Sets up the slot table (slots 1-13 closed), the return code 0, and the program's start-up
 // state (ft::initutil), whose rules the timers take.
 void coInitIO(CoDiag& d);
 
-// Opens a formatted text file in the slot; for writing an existing regular file or link is
-// deleted first (except "con"). A slot already open, without a unit or disabled: true, nothing
-// done. False when the file cannot be opened (the caller reports it): an output that would
-// replace the K-file or a folder (which stays), an input that is not a regular file or a link
-// to one (a device or a FIFO is never opened). An input of more than kMaxTextInputBytes is an
-// error. "con" for writing is the console. Text read from a file that is not UTF-8 is
-// converted from CP1251.
+// Opens a formatted text file in the slot; for writing the file is created under the name with
+// ".tmp" added (CoOutputs), the earlier file of the name staying until the compile ends (except
+// "con", the console, and a device, which is written to). A slot already open, without a unit or
+// disabled: true, nothing done. False when the file cannot be opened (the caller reports it): an
+// output that would replace the K-file or a folder (which stays), an input that is not a regular
+// file or a link to one (a device or a FIFO is never opened). An input of more than
+// kMaxTextInputBytes is an error. Text read from a file that is not UTF-8 is converted from
+// CP1251.
 bool coOpenTextUnit(CoDiag& d, int slot, const std::string& name, bool forwriting = false);
-// Opens a byte stream in the slot; with replace an existing regular file or link is deleted and
-// the file created anew. False when it cannot be opened, is the K-file or a folder, or (for
-// reading) is not a regular file or a link to one.
+// Opens a byte stream in the slot; with replace the file is created as an output of
+// coOpenTextUnit is. False when it cannot be opened, is the K-file or a folder, or (for reading)
+// is not a regular file or a link to one.
 bool coOpenBinUnit(CoDiag& d, int slot, const std::string& name, bool replace = false);
 // True when a folder (or a link to one) has the name: an output cannot be made in its place.
 bool coIsFolder(std::string_view name);
-// Closes the slot's file when it is open.
+// Closes the slot's file when it is open. An output is written out to its disk and waits for
+// the end of the compile; one that could not be written whole is deleted and is an error
+// (message 76 with its name).
 void coCloseUnit(CoDiag& d, int slot);
+// The closed output of the name put in place now, for a later step reads it (true when it was
+// waiting and is in place).
+bool coPlaceOutput(CoDiag& d, const std::string& name);
+// The earlier file of the name is deleted when the compile ends (at once when the outputs are
+// not held): an output this compile does not make; a waiting output of the name is deleted now.
+void coDropOutput(CoDiag& d, const std::string& name);
+// Takes a file that a writer of its own (VTK) has written whole under name + ".tmp" as an output
+// of the slots is taken; false when it could not be put in place.
+bool coAddOutput(CoDiag& d, const std::string& name);
+// The end of the waiting outputs: with keep (a compile that reached its end) every waiting file
+// is put in place and every dropped one deleted; otherwise the waiting files are deleted and only
+// the diagnostics are put in place. The name of the first file that could not be put in place
+// (deleted), empty when none.
+std::string coEndOutputs(CoOutputs& o, bool keep);
 // Disables a slot (entry 0): it opens "successfully" and every write to it is skipped.
 void coDisableUnit(CoDiag& d, int slot);
 // True when the slot holds an open file.
@@ -106,8 +149,9 @@ bool coReadLines(CoDiag& d, int slot, const std::string& name, std::vector<std::
 
 // How grave a finding is.
 enum class CoSeverity { Warning, Error };
-// Reports a finding: an error ends the compile with 8 through coStop (throws ft::StopError);
-// a warning raises the return code to 2 and returns.
+// Reports a finding: an error ends the compile with 8 through coStop (throws ft::StopError),
+// its line marked "Error: " on the console, in the error file and in the listing; a warning
+// raises the return code to 2 and returns, its line marked "Warning: " in the listing only.
 void coReportError(CoDiag& d, std::string_view text, CoSeverity severity = CoSeverity::Error);
 // The diagnostic line of a finding (file, line, section, text), as coReportError writes it.
 std::string coDiagLine(const CoDiag& d, std::string_view text);
@@ -126,8 +170,10 @@ void coPrintItem(CoDiag& d, std::string_view label, std::string_view value);
 std::string coTitleText(std::string_view title, ft::OsRule os);
 std::string coItemText(int number, std::string_view label, std::string_view value, ft::OsRule os);
 
-// The final stop: writes "RetCode= <code>" to the listing, closes every open slot and throws
-// ft::StopError with the return code.
+// The final stop: closes the slots of the case's outputs (one that is not whole is an error,
+// message 76 with its name, return code 8), writes "RetCode= <code>" to the listing, closes the
+// other slots, ends the outputs (coEndOutputs: kept with 0 or 2) and throws ft::StopError with
+// the return code.
 [[noreturn]] void coStop(CoDiag& d);
 
 // Compiler message n (1-200) without trailing blanks.

@@ -61,6 +61,7 @@ void readdatabase(CoReader& rd, CoPropWork& w, const std::string& tadb) {
   copy("F#", w.names.fmat);
   copy("S#", w.names.smat);
   coCloseUnit(d, kSlotOutput);
+  coPlaceOutput(d, tadb);  // read back at once
   coOpenInput(rd, d, tadb);
   coFindSection(rd, d, "");
   while (coNextStmt(rd, d, w.calc)) coPropStmt(rd.stmt, w);

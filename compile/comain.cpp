@@ -205,7 +205,8 @@ int coRunGuarded(const std::function<void()>& body) {
 void coMain(CoContext& c) {
   CoDiag& d = c.diag;
   CoReader& rd = c.rd;
-  coInitIO(d);  // 1
+  coInitIO(d);            // 1
+  d.outputs.held = true;  // the compiled case is put in place whole when the compile ends
   c.calc.os = d.tools.os;
   coInitSectionDir(rd.dir);                                                                    // 2
   d.msgs = coLoadMessages(d.tools, coCalcDefaultMessages());                                   // 3

@@ -20,6 +20,8 @@ namespace co {
 
 namespace {
 
+constexpr int kMsgZoneLength = 134;
+
 // The statement's name with its argument, for the findings about one zone.
 std::string zonelabel(const CoStmt& s) {
   if (s.argindex == -1) return s.name + "(\"" + s.argtext + "\")";
@@ -38,6 +40,8 @@ CoGridZone readzone(ft::CalcState& calc, CoDiag& d, const CoStmt& s) {
     if (code != 0) coReportError(d, "Zone :" + coCalcMessage(calc, d.msgs, code));
   }
   const std::string label = coQuoted(zonelabel(s));
+  // 256 zones of 1E10 keep an axis short enough for the cells' volumes and areas in 32 bits
+  if (!(std::abs(v[0]) <= 1e10f)) coReportError(d, coMsg(d, kMsgZoneLength) + label);
   // the range tests come before the rounding, so no value outside 32 bits is converted
   if (!(v[1] >= 0.5f)) coReportError(d, coMsg(d, 179) + label);
   if (!(v[1] < 2147483520.0f)) coReportError(d, coMsg(d, 68) + " Grid arrays");

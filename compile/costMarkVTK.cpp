@@ -147,6 +147,7 @@ void forfaces(const CostGrid& g, const CoObjects& o, F f) {
 
 bool coOpenVtk(CoDiag& d, ft::VtkWriter& vtk, const std::string& name, const std::string& title,
                std::int32_t npoints, std::int32_t ncells, int kind, bool binary) {
+  vtk.keeptemp = true;  // put in place with the compiled case
   if (ft::atopenvtk(vtk, name, title, npoints, ncells, kind, binary ? ft::kVtkBinary : 1))
     return true;
   coReportError(d, coMsg(d, 76) + coQuoted(name), CoSeverity::Warning);
@@ -154,7 +155,8 @@ bool coOpenVtk(CoDiag& d, ft::VtkWriter& vtk, const std::string& name, const std
 }
 
 void coCloseVtk(CoDiag& d, ft::VtkWriter& vtk, const std::string& name) {
-  if (!ft::atclosevtk(vtk)) coReportError(d, coMsg(d, 76) + coQuoted(name), CoSeverity::Warning);
+  if (!ft::atclosevtk(vtk) || !coAddOutput(d, vtk.filename))
+    coReportError(d, coMsg(d, 76) + coQuoted(name), CoSeverity::Warning);
 }
 
 void costWriteCellsVTK(CoDiag& d, const CoMainSet& m, const CostGrid& g, bool binary) {

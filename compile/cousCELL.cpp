@@ -1,5 +1,6 @@
 #include "compile/cousCELL.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -14,6 +15,9 @@ namespace {
 constexpr int kMsgStage = 183;  // the grid stage; the step's array follows it
 constexpr int kMsgNoMemory = 68;
 constexpr int kMsgTitle = 186;
+constexpr int kMsgNoCells = 120;
+constexpr int kMsgCutFacesOpen = 148;
+constexpr int kMsgCutAcrossPeriodic = 150;
 constexpr std::size_t kCountField = 16;
 constexpr std::size_t kBadFacesKept = 5;
 
@@ -82,6 +86,8 @@ int cousCreateUNCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g
                       CousGrid& grid, const CousCutFaces& cut) {
   const std::string stage = stagetext(d, " UNCells");
   coReportStage(d, stage, CoStageLine::Start);
+  cousCheckMemory(d, static_cast<double>(grid.NoCells) * (sizeof(UNCell) + sizeof(std::uint16_t)),
+                  "UnCells");
   if (!allocate(grid.UNCells, grid.NoCells) || !allocate(grid.FlagCells, grid.NoCells)) {
     coReportError(d, coMsg(d, kMsgNoMemory) + " UnCells");
     return kAllocFailed;
@@ -98,8 +104,19 @@ int cousCreateUNCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g
   if (grid.NoErrCreateUNCell != 0)
     coPrintLine(d, "!!! WARNING: NoErrCreateUNCell =" +
                        coPad(std::to_string(grid.NoErrCreateUNCell), kCountField));
+  cousCheckCells(d, grid);
   coReportStage(d, stage, CoStageLine::End);
   return 0;
+}
+
+void cousCheckCells(CoDiag& d, const CousGrid& grid) {
+  const std::int32_t made = std::min(grid.NoCells, grid.NoMadeCells);
+  for (std::int32_t n = 1; n <= made; ++n) {
+    int F = 0, S = 0, P = 0;
+    cousDecodeMedium(grid.cell(n).PRPS, F, S, P);
+    if (F > 0 || S > 0) return;
+  }
+  coReportError(d, coMsg(d, kMsgNoCells) + " NoCells = " + std::to_string(grid.NoCells));
 }
 
 // ---- faces --------------------------------------------------------------------------------------
@@ -117,6 +134,7 @@ int cousCreateUNFaces(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g
     walk([&](std::int32_t c) { cut.coCountCutCellFaces(c); });
   else
     walk([&](std::int32_t c) { cousCountCellFaces(t, g, grid, c); });
+  cousCheckMemory(d, static_cast<double>(grid.NoFaces) * sizeof(UNFace), "UNFaces");
   if (!allocate(grid.UNFaces, grid.NoFaces)) {
     coReportError(d, coMsg(d, kMsgNoMemory) + " UNFaces");
     return kAllocFailed;
@@ -166,7 +184,21 @@ int cousCreateUNFaces(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g
                                 {"   iNEG= ", b.Cell1, " (", b.neg[0], b.neg[1], b.neg[2], ")"}));
     }
   }
-  coReportError(d, "Internal ERROR of ConvertFaceVertex. See KCLST file!");
+  // the patches whose surfaces cut the cells, and the cause where the grid is periodic: a body
+  // across the periodic boundary
+  std::string names;
+  std::vector<bool> named(p.table.size() + 1, false);
+  for (const CutInfo& ci : t.CutInfos) {
+    const std::int32_t obj = ci.OBJ_CUT;
+    if (obj < 1 || obj > static_cast<std::int32_t>(p.table.size()) ||
+        named[static_cast<std::size_t>(obj)])
+      continue;
+    named[static_cast<std::size_t>(obj)] = true;
+    names += coQuoted(p.table[static_cast<std::size_t>(obj - 1)].Name);
+  }
+  const bool periodic = t.IsCycle[0] || t.IsCycle[1] || t.IsCycle[2];
+  coReportError(d, coMsg(d, periodic ? kMsgCutAcrossPeriodic : kMsgCutFacesOpen) + names +
+                       " NoErrorCutFaces=" + std::to_string(cc.NoBadFaceVertex));
   return 0;
 }
 

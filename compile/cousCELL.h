@@ -95,10 +95,15 @@ void cousCreateFace(CousOctree& t, const CousBaseGrid& g, const CoPatches& p, Co
 // ---- cells, faces and nodes ------------------------------------------------------------------
 
 // UNCells and FlagCells for grid.NoCells cells, one cell per leaf with a medium in leaf order
-// (cousAddLeafCells); the warnings of counts that disagree. 0, or 5014 when the arrays cannot
-// be had (a fatal error, message 68 " UnCells").
+// (cousAddLeafCells); the warnings of counts that disagree; a grid without cells is an error
+// (cousCheckCells). 0, or 5014 when the arrays cannot be had (a fatal error, message 68
+// " UnCells").
 int cousCreateUNCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, CousOctree& t,
                       CousGrid& grid, const CousCutFaces& cut);
+// A grid without a cell of a flow or structure medium (blocks and the outside of the objects
+// fill the whole domain) is an error, message 120 with the count: the solver would have nothing
+// to solve.
+void cousCheckCells(CoDiag& d, const CousGrid& grid);
 // The cells of leaf c: none without a medium, a hexahedron for a whole leaf, one per usable
 // part of a cut leaf; with DbgUnCreate a cell of an unsettled medium is traced in the debug log.
 void cousAddLeafCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, CousOctree& t,

@@ -218,7 +218,7 @@ void cousWritePIG(CousPIGOutput& w) {
   const std::string name = w.prefix + ".kpig";
   if (!pig.IsPIG) {
     // the solver must not find the zone of an earlier compile
-    ft::delete_file(name);
+    coDropOutput(d, name);
     return;
   }
   for (std::int32_t& c : pig.cellposid_in) c = cousNewCellID(s, c);

@@ -437,6 +437,14 @@ int cousCastRays(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, con
   // every direction of the grid's plane, or all three
   const CousGridDim k = g.GridDim;
   const bool x = k != CousGridDim::YZ, y = k != CousGridDim::XZ, z = k != CousGridDim::XY;
+  const auto lines = [](std::int32_t n1, std::int32_t n2) {
+    return static_cast<double>(n1 + 1) * static_cast<double>(n2 + 1);
+  };
+  cousCheckMemory(
+      d,
+      sizeof(RayCrossings) * ((x ? lines(g.NFY, g.NFZ) : 0.0) + (y ? lines(g.NFZ, g.NFX) : 0.0) +
+                              (z ? lines(g.NFX, g.NFY) : 0.0)),
+      "Ray Objects");
   try {
     if (x) r.rayx.allocate(g.NFY + 1, g.NFZ + 1);
     if (y) r.rayy.allocate(g.NFZ + 1, g.NFX + 1);

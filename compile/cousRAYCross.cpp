@@ -198,8 +198,18 @@ void cousCrossSurface3D(CoDiag& d, CousRays& r, const CousRayLine& l) {
   }
   coSortHits(h);
   if (r.DbgTestScan) r.ScanHits.raw = h;
+  // an odd number of crossings that are not all at one point: the line leaves no closed surface
+  bool spread = false;
+  for (std::size_t k = 1; k < h.size() && !spread; ++k)
+    spread = !coincide(h[k - 1].v, h[k].v, r.EQUTOL, false);
+  const bool open = h.size() % 2 == 1 && (h.size() == 1 || spread);
   cousFilterHits(h, r.IsCUTCELL, r.EQUTOL, false);
-  if (h.empty()) return;
+  if (h.empty()) {
+    // the cut grid's filter drops a lone crossing: the line of an open surface is inconsistent
+    // there too
+    if (open) badline(r, [&] { cousReportBadRay(d, r, l); });
+    return;
+  }
   cousHitsToCurRay(d, r);
   // consistent: an even number, the first an entry, the medium after each the one before the
   // next

@@ -148,7 +148,7 @@ void cousBuildUnstructuredGrid(CoContext& c) {
   if (c.parall.nosubdomus > 1)  // 29
     coSplitDomains(d, 4, c.parall, s.grid, prefix);
   else  // no sub-domain file of an earlier parallel compile may stay (a folder stays)
-    ft::delete_file(ft::trimr(m.prefix) + ".upar");
+    coDropOutput(d, prefix + ".upar");
   CousVtkWork vtk{d, prefix, m.cylindrical(), keys, s.base, s.grid, c.parall, s.ph};
   if (m.issavevtkgrid || m.issavevtkres) unParAddNodes(d, s.grid, keys, s.ph);  // 30
   if (m.issavevtkgrid) {                                                        // 31
@@ -166,7 +166,7 @@ void cousBuildUnstructuredGrid(CoContext& c) {
   if (m.issavevtkres)  // 32
     cousWriteVTKGeometry(vtk);
   else  // the solver must not read the cells of an earlier grid
-    ft::delete_file(ft::trimr(m.prefix) + ".kvtk");
+    coDropOutput(d, prefix + ".kvtk");
   coWriteCellOrder(d, prefix, s.NewCellID, s.OldCellID);                   // 33
   if (cut && keys.iDbgCellID >= 1 && keys.iDbgCellID <= s.grid.NoCells) {  // 34
     coTestOneCell(d, prefix, s.grid, keys.iDbgCellID);

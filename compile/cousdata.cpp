@@ -14,6 +14,7 @@ namespace co {
 namespace {
 
 constexpr int kMsgNoMemory = 68;
+constexpr int kMsgGridMemory = 127;
 constexpr std::string_view kNoChildMemory = "USC: мало пямяти при создании дочерних ячеек";
 
 // The child-position bit of axis a (0-2): 0 when a cell does not split along it.
@@ -174,6 +175,22 @@ void cousCreateCoarseCells(CousOctree& t, CoDiag& d, const CousBaseGrid& g,
       }
 }
 
+void cousCheckMemory(CoDiag& d, double bytes, std::string_view what, const os::MemoryLimit& limit) {
+  if (bytes <= limit.bytes) return;
+  const auto mb = [](double b) {
+    return std::to_string(static_cast<std::int64_t>(std::ceil(b / 1048576)));
+  };
+  const char* bound = limit.bound == os::MemoryBound::Cgroup         ? "cgroup"
+                      : limit.bound == os::MemoryBound::AddressSpace ? "RLIMIT_AS"
+                                                                     : "RAM";
+  coReportError(d, coMsg(d, kMsgGridMemory) + " " + std::string(what) + ": " + mb(bytes) +
+                       " MB > " + mb(limit.bytes) + " MB (" + bound + ")");
+}
+
+void cousCheckMemory(CoDiag& d, double bytes, std::string_view what) {
+  cousCheckMemory(d, bytes, what, os::memorylimit());
+}
+
 std::int32_t cousAddChildren(CousOctree& t, CoDiag& d, const CousBaseGrid& g, std::int32_t c) {
   const int n = cousChildCount(g);
   const int Lev = t.at(c).Lev;
@@ -188,6 +205,11 @@ std::int32_t cousAddChildren(CousOctree& t, CoDiag& d, const CousBaseGrid& g, st
   if (finest) return 0;
   const std::size_t size = t.ARCells.size();
   if (static_cast<std::int64_t>(size) + n > t.MaxARCells) coReportError(d, kNoChildMemory);
+  // the pool grows by doubling: the new one must fit beside what the process has
+  if (size + static_cast<std::size_t>(n) > t.ARCells.capacity())
+    cousCheckMemory(
+        d, static_cast<double>(std::max(2 * t.ARCells.capacity(), size + 8)) * sizeof(ARCell),
+        "Octree");
   try {
     t.ARCells.resize(size + static_cast<std::size_t>(n));
   } catch (const std::bad_alloc&) {

@@ -171,6 +171,13 @@ void cousCreateCoarseCells(CousOctree& t, CoDiag& d, const CousBaseGrid& g,
 // при создании дочерних ячеек".
 std::int32_t cousAddChildren(CousOctree& t, CoDiag& d, const CousBaseGrid& g, std::int32_t c);
 
+// Before arrays of `bytes` bytes are made for `what`: a need above the memory the process may
+// still take (os::memorylimit: its cgroup's limit, RLIMIT_AS or the machine's memory) is an
+// error, message 127 with what, the need and the limit in MB and the bound ("RAM").
+void cousCheckMemory(CoDiag& d, double bytes, std::string_view what);
+// cousCheckMemory against the given limit.
+void cousCheckMemory(CoDiag& d, double bytes, std::string_view what, const os::MemoryLimit& limit);
+
 // The neighbour of cell c across face f: 0 when the face lies on the outer boundary. For a
 // leaf the neighbour is a leaf: the cell of the same level, a coarser leaf, or one finer leaf
 // touching the face (a base leaf gets the lowest-numbered child at every level, a child leaf

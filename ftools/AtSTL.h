@@ -15,6 +15,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ftools/atVector.h"
 #include "os/atOS.h"
@@ -26,24 +27,42 @@ enum class StlMode { Text, Binary };
 inline constexpr std::size_t kStlTitleLen = 80;    // binary title bytes; text title cut
 inline constexpr std::size_t kStlFacetBytes = 50;  // one binary facet
 inline constexpr std::size_t kStlHeadBytes = 84;   // binary title and facet count
+// Binary facets are read and written in blocks of at most this many bytes (80000 facets).
+inline constexpr std::size_t kStlBlockBytes = 80000 * kStlFacetBytes;
 
-// The STL file being read: its unit, its form and the facets still to read.
+// The STL file being read: its unit, its form, the facets still to read and its title.
 struct AtSTLRead {
   os::Unit unit;
   StlMode mode = StlMode::Text;
   int left = 0;
+  // The title: the first line of the file, at most 80 bytes, up to its first zero byte or
+  // line end, without trailing blanks. A binary file has it in its 80-byte head; a text file's
+  // is its whole "solid ..." line, left-adjusted.
+  std::string title;
+  // A binary file's facets read ahead: block[at, end) are the bytes not yet taken.
+  std::vector<char> block;
+  std::size_t at = 0, end = 0;
 };
 
-// The STL file being written.
+// The STL file being written. A binary file's facets are gathered in a block and written when
+// it is full, when the file is closed, and when the state is destroyed or given a new value.
 struct AtSTLSave {
   os::Unit unit;
   StlMode mode = StlMode::Text;
+  std::vector<char> block;  // binary facets not yet written: block[0, used)
+  std::size_t used = 0;
+
+  AtSTLSave() = default;
+  AtSTLSave(AtSTLSave&& o) noexcept;
+  AtSTLSave& operator=(AtSTLSave&& o) noexcept;
+  ~AtSTLSave();
 };
 
 // Opens an STL file for reading and returns its number of facets; 0 when the file cannot be
 // opened, is neither a consistent binary nor a consistent text STL, or has no facet. A text
 // file counts when its facet lines are exactly a seventh of its lines between "solid" and
 // "endsolid"; a binary file when its header count is 0 (or negative) or matches its size.
+// The title is kept whenever the head of the file could be read, also when the count is 0.
 int atOpenReadSTL(AtSTLRead& st, const std::string& name);
 // The next facet: vertices and the normal written in the file. False when no file is open,
 // no facet remains or the facet cannot be read.

@@ -44,17 +44,19 @@ std::string locale_language(const std::string& path, OsRule os) {
 
 }  // namespace
 
+OsRule osrules() {
+  std::string v;
+  if (!os::rawgetenv("KVOROS", v) || trimlen(v) == 0) return OsRule::Linux;
+  std::string head = v.substr(0, 5);
+  for (char& c : head)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return head == "linux" ? OsRule::Linux : OsRule::Win;
+}
+
 Tools initutil() {
   Tools t;
-  std::string v;
-  bool islinux = true;
-  if (os::rawgetenv("KVOROS", v) && trimlen(v) > 0) {
-    std::string head = v.substr(0, 5);
-    for (char& c : head)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    islinux = head == "linux";
-  }
-  t.os = islinux ? OsRule::Linux : OsRule::Win;
+  t.os = osrules();
+  const bool islinux = t.os == OsRule::Linux;
 
   std::string p;
   if (!os::rawgetenv("KVOR7QT", p) || trimlen(p) == 0) {

@@ -25,10 +25,13 @@ struct Tools {
   char dl() const { return pathdelim(os); }  // folder delimiter of the rules
 };
 
-// The start-up state from the environment: the rules (KVOROS: unset or blank, or beginning
-// with "linux" in any letter case, gives the Linux rules; any other value the Windows rules),
-// the install folder (KVOR7QT, else $HOME/kvor7qt/ or c:\kvor7qt\) and the catalogue language
-// (the "language=xx" line of etc/locale.k in the install folder, else "ru").
+// The rules from the environment: KVOROS unset or blank, or beginning with "linux" in any
+// letter case, gives the Linux rules; any other value the Windows rules.
+OsRule osrules();
+
+// The start-up state from the environment: the rules (osrules), the install folder (KVOR7QT, else
+// $HOME/kvor7qt/ or c:\kvor7qt\) and the catalogue language (the "language=xx" line of etc/locale.k
+// in the install folder, else "ru").
 Tools initutil();
 
 // Looks for the option -key or -key:value (any leading character instead of the dash) among

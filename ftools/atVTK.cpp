@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdio>
+#include <filesystem>
 
 #include "ftools/atFile.h"
 #include "ftools/atString.h"
@@ -190,6 +191,10 @@ std::string vtkfilename(std::string_view name) {
   return r;
 }
 
+std::string vtktempname(std::string_view filename) {
+  return std::string(filename) + ".tmp";
+}
+
 bool atopenvtk(VtkWriter& w, std::string_view filename, std::string_view title,
                std::int32_t npoints, std::int32_t ncells, int kind, int mode) {
   if (w.isopen()) atclosevtk(w);
@@ -197,13 +202,15 @@ bool atopenvtk(VtkWriter& w, std::string_view filename, std::string_view title,
   w.failed = false;
   w.mode = mode;
   w.filename = vtkfilename(filename);
-  delete_file(w.filename);
+  const std::string temp = vtktempname(w.filename);
+  std::error_code ec;
+  if (std::filesystem::is_directory(w.filename, ec) || !delete_file(temp)) return false;
   bool opened = false;
   if (w.binary()) {
-    opened = os::openbigendian(w.unit, w.filename, true);
+    opened = os::openbigendian(w.unit, temp, true);
     if (!opened) w.mode = 0;
   }
-  if (!opened) opened = os::opennewtext(w.unit, w.filename);
+  if (!opened) opened = os::opennewtext(w.unit, temp);
   if (!opened) return false;
   w.kind = kind;
   w.npoints = npoints;
@@ -325,11 +332,18 @@ bool ataddvectorvtk(VtkWriter& w, float x, float y, float z) {
 
 bool atclosevtk(VtkWriter& w) {
   if (!w.isopen()) return false;
-  bool ok = !w.failed;
+  bool ok = !w.failed && w.unit.sync();
   if (!w.unit.close()) ok = false;
   w.kind = 0;
   w.dataheaderdue = false;
   w.cellformat.reset();
+  const std::string temp = vtktempname(w.filename);
+  if (ok && !w.keeptemp) {
+    std::error_code ec;
+    std::filesystem::rename(temp, w.filename, ec);
+    ok = !ec;
+  }
+  if (!ok) delete_file(temp);
   return ok;
 }
 

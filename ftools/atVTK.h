@@ -45,6 +45,7 @@ struct VtkWriter {
   bool dataheaderdue = false;         // the next field writes a CELL_DATA/POINT_DATA line
   int width = 4;                      // width of a node number in text cell lines
   bool failed = false;                // a write failed since atopenvtk
+  bool keeptemp = false;              // atclosevtk leaves the whole file under its temporary name
   std::optional<FFormat> cellformat;  // (i5,8(1x,iW)), text form
 
   bool isopen() const { return kind != 0; }
@@ -59,9 +60,13 @@ std::string vtkfilename(std::string_view name);
 // Width of a node number in text cell lines for this point count.
 int vtknodewidth(std::int64_t npoints);
 
-// Opens the file (deleting one of that name first) and writes the header through the POINTS
-// line. false when the kind is not 1-6, a count is negative, or the file cannot be created
-// even as text; the writer then stays closed.
+// The name a file is written under until it is whole: the file's name with ".tmp" added.
+std::string vtktempname(std::string_view filename);
+
+// Opens the file under its temporary name (vtktempname; an earlier file of the name stays until
+// the new one is whole) and writes the header through the POINTS line. false when the kind is
+// not 1-6, a count is negative, or the file cannot be created even as text; the writer then
+// stays closed (also when a folder has the file's name: the file could not be put in its place).
 bool atopenvtk(VtkWriter& w, std::string_view filename, std::string_view title,
                std::int32_t npoints, std::int32_t ncells, int kind, int mode = kVtkBinary);
 bool ataddpointvtk(VtkWriter& w, float x, float y, float z);
@@ -87,7 +92,9 @@ bool atscalarcolvtk(VtkWriter& w, std::string_view name, StridedView<const float
 // A point vector field: the VECTORS line, then ataddvectorvtk once per point.
 bool atbeginvectorsvtk(VtkWriter& w, std::string_view name);
 bool ataddvectorvtk(VtkWriter& w, float x, float y, float z);
-// Closes the file; true when the whole file was written.
+// Closes the file, written out to its disk; true when the whole file was written. A whole file
+// is then renamed over the earlier one of its name (unless keeptemp leaves that to the caller);
+// one that is not whole is deleted and the earlier one stays.
 bool atclosevtk(VtkWriter& w);
 
 // A count as 16-character left-adjusted text, "(i12)".

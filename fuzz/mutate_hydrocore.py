@@ -4,10 +4,17 @@
 Each seed K-file is compiled by casebuild and run once as it is (it must end as a mutant
 must: cleanly, or with the error service's report where the solver does not go further);
 when that run leaves a restart file, the seed is also taken as a run started from it
-(STARTMODE 3). A mutant changes one input of a seed: the compiled case (.kid, by lines), the
-grid file (.kgr) or the restart file (.kcp), the text forms by lines and the binary forms by
-bytes (flipped bits, extreme or non-finite 4- and 8-byte values, bytes put in or taken out,
-the file cut or extended). It is run serially or, with the share --parallel, on 2 processes.
+(STARTMODE 3). Each seed is compiled with the sub-domain file of 2 processes. A mutant changes
+one input of a seed: the compiled case (.kid, by lines), the grid file (.kgr), the restart
+file (.kcp), the cell order, sub-domain, inlet and boundary-layer files (.cord, .upar, .kpig,
+.kcbl), the text forms by lines and the binary forms by bytes (flipped bits, extreme or
+non-finite 4- and 8-byte values, bytes put in or taken out, the file cut or extended); the
+binary grid file of an unstructured grid also by its values (a node moved or made non-finite,
+a cell's level, place, media, object or node, a face's cells, flags, object or nodes, an
+object's values, a count), read and written back whole. It is run serially or, with the share
+--parallel, on 2 processes. The seeds of fuzz/hydrocore_seeds/ hold structured cavities and,
+on the octree grid, the cavity, a cut cylinder in a channel, a channel periodic along X, the
+boundary layers of a rod, and a sphere cut into a 3-D box.
 
 A run fails when it
   - ends with a status other than 0, 8 or 9 (a signal, an exit of the sanitizers, an
@@ -41,13 +48,15 @@ import resource
 import shlex
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from mutate_casebuild import SPECIAL_NUMBERS, mutate, sanitizer_options  # noqa: E402
+from mutate_casebuild import (SPECIAL_NUMBERS, kgr_reader, memory_budget, mutate,  # noqa: E402
+                              sanitizer_options)
 
 KID_SECTIONS = [
     "[MAIN]", "[SOLVER]", "[PARALL]", "[TIME GRID]", "[CONTROL]", "[PHI VARIABLES]",
@@ -63,6 +72,11 @@ KID_LINES = [
     "IPATCH,1,-5", "MAXITER,1,0", "RELAX,1,NaN", "INIT,1,Inf", "CONST,0,NaN", "CONST,0,1E38",
     "MAXVALUE,1,-1.0E+30", "MINVALUE,1,1.0E+30", "TZONE,1,0", "NOSUBDOMX,0,7",
     "TYPESPLIT,0,2", "PROPVALUE,1,99", "MATINDEX,1,0", "VALUE,1,", ",,", "A" * 100000,
+    # the counts and keys of an unstructured grid
+    "NoCELLS,0,0", "NoCELLS,0,-1", "NoCELLS,0,2000000000", "NoFaceALL,0,0", "NoFaceXYZ,0,-5",
+    "NoNodes,0,1", "NoNodes,0,2147483647", "MAXLEVEL,0,40", "MAXLEVEL,0,-1", "NFX,0,0",
+    "NFZ,0,-1", "ISCUTCELL,0,T", "ISCYCLEBCX,0,T", "ISCYCLEBCZ,0,T", "CycleBC_ID_X,0,1",
+    "TYPEMESH,0,3", "TYPEMESH,0,4", "NOSUBDOMUS,0,3",
 ]
 
 INT32 = [0, 1, -1, 2, 0x7FFFFFFF, -0x80000000, 0x10000, 1000000, -1000000, 255]
@@ -71,7 +85,7 @@ FLOAT32 = [b"\x00\x00\xc0\x7f", b"\x00\x00\x80\x7f", b"\x00\x00\x80\xff", b"\xff
 FLOAT64 = [b"\x00\x00\x00\x00\x00\x00\xf8\x7f", b"\x00\x00\x00\x00\x00\x00\xf0\x7f",
            b"\xff\xff\xff\xff\xff\xff\xef\x7f", b"\x00\x00\x00\x00\x00\x00\x00\x80"]
 
-INPUTS = (".kid", ".kgr", ".kcp")
+INPUTS = (".kid", ".kgr", ".kcp", ".cord", ".upar", ".kpig", ".kcbl")
 # The error service's report: its heading (text 1) and a line of the error after it (a text
 # of the catalogue or one of the solver's own fixed texts, " Correction NAN detected!").
 ERROR_REPORT = re.compile(rb"^ *C1\b.*\n *\S", re.M)
@@ -120,9 +134,117 @@ def mutate_bytes(data, rnd):
     return bytes(b)
 
 
+def write_kgr(g):
+    """The bytes of the binary grid file of an unstructured grid as kgr_reader reads it."""
+    out = bytearray()
+
+    def ints(v, size=4):
+        out.extend(struct.pack("<%d%s" % (len(v), {1: "b", 2: "h", 4: "i"}[size]), *v))
+
+    def text(t, n):
+        b = t.encode("utf-8")[:n]
+        out.extend(b + b" " * (n - len(b)))
+
+    out.extend(b"$B$KGR$3.01$")
+    ints([g["version"]])
+    text(g["title"], 160)
+    for key in ("flow", "struct", "model"):
+        ints([len(g[key])])
+        for name in g[key]:
+            text(name, 16)
+    out.extend(struct.pack("<6f", *g["domain"]))
+    ints([g["TypeMesh"]])
+    ints([g[k] for k in kgr_reader.SIZES])
+    for axis in "xyz":
+        for side in ("lo", "hi"):
+            out.extend(struct.pack("<%df" % len(g[axis + side]), *g[axis + side]))
+    for p in g["nodes"]:
+        out.extend(struct.pack("<3f", *p))
+    for c in g["cells"]:
+        words = [c["ix"], c["iy"], c["iz"], c["ObjID"]] + ([c["flags"]] if g["version"] >= 211 else [])
+        ints(words, 2)
+        ints([c["level"], c["MatF"], c["MatS"], c["Model"], c["shape"]], 1)
+        ints(c["cutcode"] + c["nodes"])
+    for f in g["faces"]:
+        ints([f["flags"], f["ObjID"]], 2)
+        ints(f["cells"] + f["nodes"])
+    ints([len(g["objects"])])
+    keys = ("Kind", "ixF", "ixL", "iyF", "iyL", "izF", "izL", "TypeCode", "MatF", "MatS",
+            "Model", "USType", "ObjID", "NoCells", "NoFaces")
+    for o in g["objects"]:
+        text(o["name"], 16)
+        ints([o[k] for k in keys])
+        ints([1 if o[k] else 0 for k in ("IsWall", "IsMapCV", "IsVolume")])
+        out.extend(struct.pack("<4f", *[o[k] for k in ("VolTrue", "VolGrid", "AreaTrue", "AreaGrid")]))
+    return bytes(out)
+
+
+def clip(v, size):
+    """v as a signed integer of the size in bytes (the file's field)."""
+    bits = 8 * size
+    v &= (1 << bits) - 1
+    return v - (1 << bits) if v >= 1 << (bits - 1) else v
+
+
+def mutate_kgr(g, rnd):
+    """One value of an unstructured grid changed where the reader must check it: a node moved
+    out of the domain or made non-finite, a cell's level, place, media, object or node, a face's
+    cells, flags, object or nodes, an object's values, or a count."""
+    nan, inf = float("nan"), float("inf")
+    op = rnd.randrange(5)
+    if op == 0 and g["nodes"]:
+        p = rnd.choice(g["nodes"])
+        a = rnd.randrange(3)
+        p[a] = rnd.choice([nan, inf, -inf, 1e30, -1e30, p[a] + 10 * (abs(p[a]) + 1), p[a] * 1.5])
+    elif op == 1 and g["cells"]:
+        c = rnd.choice(g["cells"])
+        key = rnd.choice(["level", "ix", "iy", "iz", "MatF", "MatS", "Model", "ObjID", "shape",
+                          "node"])
+        size = 1 if key in ("level", "MatF", "MatS", "Model", "shape") else 2
+        values = [-1, 0, 1, 100, -17, 127, -128, 32767, -32768, g["MAXLEVEL"] + 1,
+                  len(g["objects"]) + 1, g["NFX"] + 1]
+        if key == "node":
+            c["nodes"][rnd.randrange(len(c["nodes"]))] = rnd.choice([0, -1, 1, g["NoNodes"],
+                                                                     g["NoNodes"] + 1])
+        else:
+            c[key] = clip(rnd.choice(values), size)
+    elif op == 2 and g["faces"]:
+        f = rnd.choice(g["faces"])
+        key = rnd.randrange(5)
+        if key == 0:
+            f["cells"][1] = f["cells"][0]
+        elif key == 1:
+            f["cells"][rnd.randrange(2)] = rnd.choice([0, 1, -1, g["NoCELLS"], g["NoCELLS"] + 1])
+        elif key == 2:
+            f["flags"] = clip(f["flags"] ^ (1 << rnd.choice([0, 11, 15])), 2)
+        elif key == 3:
+            f["ObjID"] = clip(rnd.choice([-1, -32768, len(g["objects"]) + 1]), 2)
+        else:
+            f["nodes"] = [0] * 6 if rnd.random() < 0.5 else f["nodes"][::-1]
+    elif op == 3 and g["objects"]:
+        o = rnd.choice(g["objects"])
+        key = rnd.choice(["Kind", "ixF", "ixL", "USType", "ObjID", "NoCells", "NoFaces",
+                          "VolTrue", "AreaGrid"])
+        o[key] = rnd.choice([nan, inf, -1e30]) if key[0] in "VA" else rnd.choice(
+            [-1, 0, 2147483647, -2147483648, 99999])
+    else:
+        key = rnd.choice(kgr_reader.SIZES)
+        g[key] = rnd.choice([0, -1, g[key] + 1, g[key] - 1, 2147483647])
+    return g
+
+
 def mutate_file(path, rnd):
     with open(path, "rb") as f:
         data = f.read()
+    if path.endswith(".kgr") and data.startswith(b"$B$KGR$") and rnd.random() < 0.5:
+        try:
+            g = kgr_reader.read(path)
+        except (ValueError, KeyError, UnicodeDecodeError):
+            g = None
+        if g is not None and g["TypeMesh"] in (3, 4):
+            with open(path, "wb") as f:
+                f.write(write_kgr(mutate_kgr(g, rnd)))
+            return
     if b"\x00" in data:
         new = mutate_bytes(data, rnd)
     else:
@@ -179,6 +301,8 @@ def verdict(status, out, err):
     """Why a run failed, or None for a clean end."""
     if status is None:
         return "hang"
+    if memory_budget(status, err):
+        return None
     if SANITIZER.search(err) or SANITIZER.search(out):
         return "sanitizer"
     if status < 0:
@@ -205,7 +329,8 @@ def prepare_seeds(kfiles, casebuild, hydrocore, env, work):
             if os.path.isfile(os.path.join(src, f)) and not f.endswith(".k"):
                 shutil.copy(os.path.join(src, f), folder)
         name = os.path.basename(kfile)
-        r = subprocess.run([casebuild, name, "-nologo", "-nogenf90"], cwd=folder, env=env,
+        # the sub-domain file of 2 processes too, for the runs on 2 processes
+        r = subprocess.run([casebuild, name, "-nologo", "-nogenf90", "-p:2"], cwd=folder, env=env,
                            capture_output=True, timeout=120)
         kids = [f for f in os.listdir(folder) if f.endswith(".kid")]
         if r.returncode != 2 or len(kids) != 1:

@@ -124,20 +124,25 @@ class Count:
 # name, ceiling, what is read. The solver's ceilings are its counts when the ratchet was set
 # (the later steps of its rework lower them); casebuild's are where its rework left them.
 COUNTS = [
-    Count("cursor reads in the solver", 48, SOLVER, CURSOR),
+    # 48 when the ratchet was set; 0 since the unstructured walks hand the position and the
+    # patch to their appliers
+    Count("cursor reads in the solver", 0, SOLVER, CURSOR),
     Count("cursor reads in casebuild", 0, CASEBUILD, CURSOR),
     Count("std::function in core headers", 4, ("core",), FUNCTION, headers_only=True),
     # the cut grid's calls of the refinement and the cell builders (6), the error sink of the
     # configuration, the patch reader's hook, the counter allocator of the cut-grid tests, the
     # statement handlers, the guarded main and the raw sections of the user code
     Count("std::function in compile headers", 12, CASEBUILD, FUNCTION, headers_only=True),
-    Count("mode literals in the solver", 54, SOLVER, SOLVER_MODES),
+    # 54 when the ratchet was set; 47 with the grid kinds and the turbulence transport named
+    Count("mode literals in the solver", 47, SOLVER, SOLVER_MODES),
     Count("mode literals in casebuild", 0, CASEBUILD, CASEBUILD_MODES),
     Count("mode literals in casefile", 5, CASEFILE, CASEFILE_MODES),
     # 502 when the ratchet was set; +2 with the model interface: the entries that unpack the
     # context once into the term models' inputs at the body-force step (uskAddTermModelForces)
-    # and into the free surface's own arrays (acAllocVOFArrays)
-    Count("core/equation routines taking HcContext", 504, ("core",), HC_CONTEXT,
+    # and into the free surface's own arrays (acAllocVOFArrays); 503 with the unstructured
+    # walks' kits (uskBCKit unpacks the context; the sources' kit and the phase factor take
+    # the state they read)
+    Count("core/equation routines taking HcContext", 503, ("core",), HC_CONTEXT,
           headers_only=True, subfolder="core/equation", declarations=True),
     # the stages of the main sequence (coStages.h: 10), coMain and cousBuildUnstructuredGrid
     Count("compile/*.h declarations taking CoContext", 12, CASEBUILD, CO_CONTEXT,

@@ -12,7 +12,7 @@ import pathlib
 import sys
 
 SECTIONS = [
-    ("Solver", 600),
+    ("Solver", 1000),
     ("atByteCode", 18),
     ("Compiler", 200),
     ("atCalc", 18),

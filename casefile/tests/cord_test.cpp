@@ -44,6 +44,7 @@ TEST(CellOrderFile, RefusedFilesLeaveNothing) {
       {"a negative count", "$B$ORD$3.01$"s + "\xff\xff\xff\xff"s},
       {"shorter than its count", "$B$ORD$3.01$"s + "\2\0\0\0\1\0\0\0\2\0\0\0\2\0\0\0"s},
       {"no count", "$B$ORD$3.01$"s},
+      {"a byte after the maps", "$B$ORD$3.01$"s + "\2\0\0\0\1\0\0\0\2\0\0\0\2\0\0\0\1\0\0\0\0"s},
   };
   for (const auto& c : cases) {
     std::vector<std::int32_t> New{9}, Old{9};
@@ -77,19 +78,20 @@ TEST(CellOrderMap, SordHoldsTheSecondMapOfTheCord) {
   EXPECT_EQ(b.substr(0, 16), "$B$ORD$3.01$"s + "\x94\x11\0\0"s);
   EXPECT_EQ(b.substr(16), bytesOf(cord).substr(16 + 4 * n));
   std::vector<std::int32_t> map;
-  ASSERT_TRUE(cf::readOrderMap(sord, n, map));
+  ASSERT_TRUE(cf::readOrderMap(sord, n, 1, map));
   EXPECT_EQ(std::vector<std::int64_t>(map.begin(), map.end()), Old);
-  ASSERT_TRUE(cf::readOrderMap(cord, n, map));
+  ASSERT_TRUE(cf::readOrderMap(cord, n, 2, map));
   EXPECT_EQ(std::vector<std::int64_t>(map.begin(), map.end()), New);
   // A reader takes any kind record of the family, as the regridding tool writes it.
   std::string other = b;
   other.replace(0, 12, "$B$ORD$2.22$");
-  ASSERT_TRUE(cf::readOrderMap(dir.write("r.sord", other), n, map));
+  ASSERT_TRUE(cf::readOrderMap(dir.write("r.sord", other), n, 1, map));
   EXPECT_EQ(map[0], Old[0]);
 }
 
 // A .cord that is missing, of another kind or count, or short gives no .sord (an unfinished
-// one is deleted); the reader refuses the same files and a map of another count.
+// one is deleted); the reader refuses the same files, a map of another count and bytes after
+// the last map.
 TEST(CellOrderMap, RefusedFilesGiveNoSord) {
   kvtest::TempDir dir;
   const std::string sord = dir.str() + "/t.sord";
@@ -101,21 +103,23 @@ TEST(CellOrderMap, RefusedFilesGiveNoSord) {
       {"another count", "$B$ORD$3.01$"s + "\1\0\0\0\1\0\0\0\1\0\0\0"s},
       {"a second map cut short", "$B$ORD$3.01$"s + "\2\0\0\0\1\0\0\0\2\0\0\0\2\0\0\0"s},
       {"no count", "$B$ORD$3.01$"s},
+      {"a byte after the maps", "$B$ORD$3.01$"s + "\2\0\0\0\1\0\0\0\2\0\0\0\2\0\0\0\1\0\0\0\0"s},
   };
   for (const auto& c : cases) {
     const std::string cord = dir.write("x.cord", c.bytes);
     EXPECT_FALSE(cf::copySord(cord, sord, 2)) << c.what;
     EXPECT_FALSE(std::filesystem::exists(sord)) << c.what;
     std::vector<std::int32_t> map{9};
-    if (std::string(c.what) != "a second map cut short") {
-      EXPECT_FALSE(cf::readOrderMap(cord, 2, map)) << c.what;
-      EXPECT_TRUE(map.empty()) << c.what;
-    }
+    EXPECT_FALSE(cf::readOrderMap(cord, 2, 2, map)) << c.what;
+    EXPECT_TRUE(map.empty()) << c.what;
   }
   EXPECT_FALSE(cf::copySord(dir.str() + "/none.cord", sord, 2));
   std::vector<std::int32_t> map;
   EXPECT_FALSE(
-      cf::readOrderMap(dir.write("s.sord", "$B$ORD$3.01$"s + "\2\0\0\0\1\0\0\0"s), 2, map));
+      cf::readOrderMap(dir.write("s.sord", "$B$ORD$3.01$"s + "\2\0\0\0\1\0\0\0"s), 2, 1, map));
+  for (const std::string& tail : {"\0"s, "\0\0\0\0"s, std::string(100, '\0')})
+    EXPECT_FALSE(cf::readOrderMap(
+        dir.write("s.sord", "$B$ORD$3.01$"s + "\2\0\0\0\1\0\0\0\2\0\0\0"s + tail), 2, 1, map));
 }
 
 TEST(SubDomainFile, LinesOfSevenColumnsOfTenAndReadBack) {

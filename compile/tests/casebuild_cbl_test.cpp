@@ -89,6 +89,16 @@ TEST(CasebuildCBL, ModelFaultsStopWithOneLine) {
       {"duplicate", kSlabLayers + "C(\"CBLpatch\") = \"BS_slab\"\n",
        "CBL: дублирование патча \"Slab\""},
       {"no_layer", size + "I(\"CBLNoSubCell.Slab\") = 0\n", "C197 \"Slab\""},
+      // sizes that are not positive finite numbers (a ratio of -1 gave NaN areas): the
+      // fuzz's find
+      {"ratio_negative", kSlabLayers + "R(\"CBLqMesh.Slab\") = -1\n", "C165 \"Slab\""},
+      {"height_zero",
+       "C(\"CBLpatch\") = \"Slab\"\nR(\"CBLsize.Slab\") = 0\nI(\"CBLNoSubCell.Slab\") = 3\n",
+       "C165 \"Slab\""},
+      {"wall_ratio_nan",
+       kSlabLayers + kPipe + wall + hwall + "I(\"CBLNoWallCell.Slab\") = 2\n" +
+           "R(\"CBLqWall.Slab\") = 1E38 * 1E38 - 1E38 * 1E38\n",
+       "C165 \"Slab\""},
       {"no_wall_layer", kSlabLayers + kPipe + wall + hwall + "I(\"CBLNoWallCell.Slab\") = -1\n",
        "C197 \"Slab\""},
       // more layers than a 32-bit count holds
@@ -108,7 +118,7 @@ TEST(CasebuildCBL, ModelFaultsStopWithOneLine) {
     sb.file("needle.2gr", kNeedle2GR);
     const Result r = sb.run({"case.k", "-nologo"});
     EXPECT_EQ(r.rc, 8);
-    EXPECT_EQ(r.out, sb.console({cbtest::at(text, "[Properties]", f.finding)}));
+    EXPECT_EQ(r.out, sb.console({cbtest::error(cbtest::at(text, "[Properties]", f.finding))}));
   }
 }
 
@@ -270,7 +280,7 @@ TEST(CasebuildCBL, PatchFacesThatDoNotRepeatOnEveryLevel) {
     const std::string text = cblcase(kSlabLayers, c.patch, c.nz, "", 5);
     const Result r = run(sb, text);
     EXPECT_EQ(r.rc, 8);
-    EXPECT_EQ(r.findings.back(), cbtest::at(text, "[Properties]", c.finding));
+    EXPECT_EQ(r.findings.back(), cbtest::error(cbtest::at(text, "[Properties]", c.finding)));
   }
 }
 
@@ -292,9 +302,11 @@ TEST(CasebuildCBL, TwoChainsOnALevelStop) {
       "L(\"CBL.NoCreateCBLCell\")=.True.",
   };
   ASSERT_GE(r.findings.size(), want.size());
-  for (std::size_t i = 0; i < want.size(); ++i)
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    const std::string line = cbtest::at(text, "[Properties]", want[i]);
     EXPECT_EQ(r.findings[r.findings.size() - want.size() + i],
-              cbtest::at(text, "[Properties]", want[i]));
+              i + 1 == want.size() ? cbtest::error(line) : line);
+  }
 }
 
 // The boundary-layer file of a compile: its column count and pairs (the test fails when it
@@ -434,9 +446,9 @@ TEST(CasebuildCBL, LayersThickerThanTheFaceStop) {
   const Result r = run(sb, text);
   EXPECT_EQ(r.rc, 8);
   ASSERT_FALSE(r.findings.empty());
-  EXPECT_EQ(r.findings.back(),
-            cbtest::at(text, "[Properties]",
-                       "*ОШИБКА: Нельзя построить HEXA-ячейку: iBNCell=11, Патч=Sq"));
+  EXPECT_EQ(r.findings.back(), cbtest::error(cbtest::at(
+                                   text, "[Properties]",
+                                   "*ОШИБКА: Нельзя построить HEXA-ячейку: iBNCell=11, Патч=Sq")));
   EXPECT_FALSE(fs::exists(sb.work() / "t.kgr"));
 }
 
@@ -550,7 +562,8 @@ TEST(CasebuildCBL, StructPatchInsideTheFlowHasNoGapForLayers) {
   const Result r = run(sb, text);
   EXPECT_EQ(r.rc, 8);
   ASSERT_FALSE(r.findings.empty());
-  EXPECT_EQ(r.findings.back(), cbtest::at(text, "[Properties]", "CBL:: patch=Slab : C173 12"));
+  EXPECT_EQ(r.findings.back(),
+            cbtest::error(cbtest::at(text, "[Properties]", "CBL:: patch=Slab : C173 12")));
 }
 
 }  // namespace

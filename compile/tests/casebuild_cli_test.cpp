@@ -45,7 +45,7 @@ TEST_P(CasebuildReaderRuns, ConsoleErrorFileAndReturnCode) {
   args.insert(args.end(), t.args.begin(), t.args.end());
   const Result r = sb.run(args);
   EXPECT_EQ(r.rc, t.rc);
-  const Lines want = sb.console(t.out);
+  const Lines want = sb.console(cbtest::marked(t.out, t.rc));
   // an error ends the compile, inside a stage (such as the geometry stage) or outside them;
   // a compile that reaches its end has the stages' own warnings apart
   EXPECT_EQ(t.rc == 8 ? r.findings : r.out, want);
@@ -108,7 +108,7 @@ TEST(CasebuildOutputs, NoOutputReplacesTheKFile) {
     sb.file("t.kid", kCase);
     const Result r = sb.run({"t.kid", "-nologo", "-list"});
     EXPECT_EQ(r.rc, 8);
-    EXPECT_EQ(r.out, (Lines{"t.kid :", "t.kid(7) : C58"}));
+    EXPECT_EQ(r.out, (Lines{"t.kid :", "Error: t.kid(7) : C58"}));
     EXPECT_EQ(cbtest::readbytes(sb.work() / "t.kid"), kCase);
   }
 }

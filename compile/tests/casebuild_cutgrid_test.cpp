@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -361,3 +362,61 @@ TEST(CasebuildCutGrid, VeryThinCutCellsAreWarnedOf) {
 }
 
 }  // namespace
+
+// An open surface (a box without its top) leaves the rays inconsistent lines: counted as
+// " !!! NoErrorCross=" on the whole-cell grid, and now on the cut grid too, whose filter drops
+// a lone crossing (it passed there without a word).
+TEST(CasebuildCutGrid, AnOpenSurfaceIsReportedOnBothPaths) {
+  std::vector<cbtest::Facet> open = cbtest::boxtriangles(0.3f, 0.7f);
+  const auto top = std::remove_if(open.begin(), open.end(), [](const cbtest::Facet& f) {
+    return f[0][2] > 0.69f && f[1][2] > 0.69f && f[2][2] > 0.69f;
+  });
+  ASSERT_EQ(open.end() - top, 2);
+  open.erase(top, open.end());
+  for (const char* cut : {"F", "T"}) {
+    SCOPED_TRACE(std::string("IsCUTCELL = ") + cut);
+    const Compiled c = compile(std::string("cut_open_") + cut, 4,
+                               std::string("MaxLevel = 1\nIsCUTCELL = ") + cut + "\n",
+                               "B = 3DPATCH(B, 2, 0.3, 0.3, 0.3, 0.4, 0.4, 0.4, ball)\n", open);
+    EXPECT_EQ(c.r.rc, 2);
+    EXPECT_TRUE(std::any_of(c.r.stages.begin(), c.r.stages.end(), [](const std::string& l) {
+      return l.rfind(" !!! NoErrorCross=", 0) == 0;
+    })) << ::testing::PrintToString(c.r.stages);
+  }
+}
+
+// Errors that named nothing: a cut body across the periodic boundary stopped with "Internal
+// ERROR of ConvertFaceVertex" and CBL on a Z zone 1E20 deep escaped as "casebuild: internal
+// error: CoCBLTable". Both are errors now that name the patch or the zone and the cause.
+TEST(CasebuildCutGrid, ErrorsOfBodiesThatTheGridCannotHoldNameThem) {
+  const std::string box = cbtest::readbytes(fs::path(KV_TESTDATA) / "casebuild" / "box.k");
+  const std::string z = "[ZZ Grid]\nZone(1) = 4, 4, 1, 1\n";
+  {
+    Sandbox sb("cut_periodic");
+    cbtest::writestl((sb.work() / "ball.stl").string(), cbtest::icosphere({0, 0, 0}, 1, 2));
+    std::string k = box;
+    k.replace(k.find("TypeMesh = 3\n"), 13, "TypeMesh = 3\nIsCycleBCX = T\n");
+    k.replace(k.find(z), z.size(),
+              z + "[Unstructed Cartesian Grid]\nIsCUTCELL = T\nMaxLevel = 2\n");
+    k.replace(k.find("Box = Domain(10, Water)\n"), 24,
+              "Box = Domain(10, Water)\nB = 3DPATCH(B, 2, -0.3, 0.5, 1.5, 0.6, 0.6, 0.6, ball)\n");
+    sb.file("box.k", k);
+    const Result r = sb.run({"box.k", "-nologo", "-nogenf90"});
+    EXPECT_EQ(r.rc, 8);
+    ASSERT_FALSE(r.findings.empty());
+    const std::regex line(R"(Error: box\.k\(\d+\) : C150 "B" NoErrorCutFaces=\d+)");
+    EXPECT_TRUE(std::regex_match(r.findings.back(), line)) << r.findings.back();
+  }
+  {
+    Sandbox sb("cbl_deep");
+    std::string k = cbtest::readbytes(fs::path(KV_TESTDATA) / "kcbl" / "layers.k");
+    k.replace(k.find(z), z.size(), "[ZZ Grid]\nZone(1) = 1E20, 4, 1, 1\n");
+    sb.file("layers.k", k);
+    cbtest::writefile(sb.work() / "square.2gr",
+                      cbtest::readbytes(fs::path(KV_TESTDATA) / "kgr" / "square.2gr"));
+    const Result r = sb.run({"layers.k", "-nologo", "-nogenf90"});
+    EXPECT_EQ(r.rc, 8);
+    ASSERT_FALSE(r.findings.empty());
+    EXPECT_EQ(r.findings.back(), "Error: layers.k(25) : {ZZ Grid}: C134 \"ZONE(1)\"");
+  }
+}

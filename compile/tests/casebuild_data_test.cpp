@@ -44,7 +44,7 @@ TEST_P(CasebuildDataFindings, DiagnosticLines) {
   if (!f.system.empty()) cbtest::writefile(sb.inst() / "etc" / "system.k", f.system);
   const Result r = sb.run({"case.k", "-nologo"});
   EXPECT_EQ(r.rc, f.rc);
-  EXPECT_EQ(r.out, sb.console(f.out));
+  EXPECT_EQ(r.out, sb.console(cbtest::marked(f.out, f.rc)));
 }
 
 // Line numbers: with no macro lines [Special Data] is line 6 and its first item line 7.

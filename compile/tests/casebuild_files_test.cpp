@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "compile/coIO.h"
 #include "compile/tests/casebuild_run.h"
@@ -104,7 +105,7 @@ TEST(CasebuildFiles, InputsThatAreNoRegularFiles) {
     sb.file("case.k", k.kfile);
     const Result r = sb.run({"case.k", "-nologo"});
     EXPECT_EQ(r.rc, 8);
-    EXPECT_EQ(r.out, sb.console(k.out));
+    EXPECT_EQ(r.out, sb.console(cbtest::marked(k.out, 8)));
   }
 }
 
@@ -166,4 +167,85 @@ TEST(CasebuildFiles, LinkInThePlaceOfAnOutput) {
   EXPECT_EQ(cbtest::readlines(sb.work() / "keep.txt"), Lines{"keep"});
   EXPECT_FALSE(fs::is_symlink(sb.work() / "t.kid"));
   EXPECT_EQ(cbtest::readlines(sb.work() / "t.kid").front(), "[PARALL]");
+}
+
+namespace {
+
+// Every file of the folder with its bytes.
+std::map<std::string, std::string> folderfiles(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.is_regular_file()) files[e.path().filename().string()] = cbtest::readbytes(e.path());
+  return files;
+}
+
+}  // namespace
+
+// The outputs of a compile are written under ".tmp" names and put in place when the compile
+// ends: a recompile that stops with an error (late, after the grid file, or on a full disk,
+// which a file-size limit stands for) leaves every file of the earlier compiled case as it was
+// and no ".tmp" file; the listing tells of the failed compile. A compile that ends well puts
+// its whole case in place.
+TEST(CasebuildFiles, AFailedRecompileLeavesTheEarlierCaseWhole) {
+  const std::string box = cbtest::readbytes(fs::path(KV_TESTDATA) / "casebuild" / "box.k");
+  const std::string main = "TypeMesh = 3\n";
+  const auto variant = [&](const std::string& mainlines, const std::string& bounds) {
+    std::string k = box;
+    k.replace(k.find(main), main.size(), main + mainlines);
+    return k + bounds;
+  };
+  const std::string vtk = "IsSaveVTKgrid = T\nIsSaveVTKRES = T\n";
+  const std::string ulimit = "trap '' XFSZ; ulimit -f 2; exec \"$0\" \"$@\"";
+  const struct {
+    const char* name;
+    std::string kfile;  // the recompiled K-file
+    bool full;          // on a disk that holds 1 KB a file
+    const char* error;  // the end of an error's line
+  } cases[] = {
+      {"late error", variant(vtk, "COEF(\"Nope.P\") = 1\n"), false,
+       ": SOURCE: C82, Patch \"Nope\""},
+      {"full disk", variant(vtk, ""), true, ": C76 \"box.kgr\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox sb("outputs_kept");
+    sb.file("box.k", variant(vtk, ""));
+    ASSERT_EQ(sb.run({"box.k", "-nologo", "-list", "-p:2"}).rc, 2);
+    std::map<std::string, std::string> before = folderfiles(sb.work());
+    for (const char* f : {"box.kid", "box.kgr", "box.kphi", "box.kgeo", "box.cord", "box.upar",
+                          "box.kvtk", "box_cells.vtk"})
+      EXPECT_TRUE(before.contains(f)) << f;
+    sb.file("box.k", c.kfile);
+    const Lines args = {"box.k", "-nologo", "-list", "-p:2"};
+    Lines argv = {"/bin/sh", "-c", ulimit, std::string(KV_BIN) + "/casebuild"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const Result r =
+        c.full ? sb.spawn(argv, {"KVOR7QT=" + sb.inst().string() + "/"}, false) : sb.run(args);
+    EXPECT_EQ(r.rc, 8);
+    ASSERT_FALSE(r.findings.empty());
+    EXPECT_EQ(std::count_if(r.findings.begin(), r.findings.end(),
+                            [&](const std::string& l) {
+                              return l.starts_with("Error: ") && l.ends_with(c.error);
+                            }),
+              1)
+        << ::testing::PrintToString(r.findings);
+    std::map<std::string, std::string> after = folderfiles(sb.work());
+    for (const auto& [name, bytes] : after) EXPECT_FALSE(name.ends_with(".tmp")) << name;
+    for (const char* f : {"box.k", "box.kclst"}) before.erase(f), after.erase(f);
+    EXPECT_EQ(after, before);
+    if (!c.full) {
+      const Lines lst = cbtest::readlines(sb.work() / "box.kclst");
+      ASSERT_FALSE(lst.empty());
+      EXPECT_EQ(lst.back(), "RetCode= 8");
+    }
+  }
+  // a compile that ends well replaces the case whole, and takes away what it does not make
+  Sandbox sb("outputs_replaced");
+  sb.file("box.k", variant(vtk, ""));
+  ASSERT_EQ(sb.run({"box.k", "-nologo", "-p:2"}).rc, 2);
+  sb.file("box.k", box);
+  ASSERT_EQ(sb.run({"box.k", "-nologo"}).rc, 2);
+  for (const char* f : {"box.upar", "box.kvtk"}) EXPECT_FALSE(fs::exists(sb.work() / f)) << f;
+  for (const auto& [name, bytes] : folderfiles(sb.work())) EXPECT_FALSE(name.ends_with(".tmp"));
+  EXPECT_EQ(cbtest::readbytes(sb.work() / "box.kid").find("ISSAVEVTKRES,0,T"), std::string::npos);
 }

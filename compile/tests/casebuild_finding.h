@@ -21,17 +21,23 @@ inline void testdiag(co::CoDiag& d) {
   d.msgs = co::coLoadMessages(d.tools, co::coCalcDefaultMessages());
 }
 
-// Runs the call; the text of the finding it stops with ("" when it returns), without the
-// place in front of it (no file is being read).
+// The text of an error's console line without its mark and the place in front of it (no file is
+// being read): "Error:  : C50" gives "C50".
+inline std::string findingtext(std::string out) {
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  if (out.rfind("Error: ", 0) == 0) out.erase(0, 7);
+  if (out.rfind(" : ", 0) == 0) out.erase(0, 3);
+  return out;
+}
+
+// Runs the call; the text of the finding it stops with ("" when it returns), as findingtext
+// gives it.
 inline std::string finding(const std::function<void()>& call) {
   testing::internal::CaptureStdout();
   try {
     call();
   } catch (const ft::StopError&) {
-    std::string out = testing::internal::GetCapturedStdout();
-    if (!out.empty() && out.back() == '\n') out.pop_back();
-    if (out.rfind(" : ", 0) == 0) out.erase(0, 3);
-    return out;
+    return findingtext(testing::internal::GetCapturedStdout());
   }
   testing::internal::GetCapturedStdout();
   return {};

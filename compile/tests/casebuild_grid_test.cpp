@@ -43,7 +43,7 @@ TEST_P(CasebuildGridFindings, DiagnosticLines) {
   sb.file("case.k", f.text);
   const Result r = sb.run({"case.k", "-nologo"});
   EXPECT_EQ(r.rc, f.rc);
-  EXPECT_EQ(r.findings, sb.console(f.out));
+  EXPECT_EQ(r.findings, sb.console(cbtest::marked(f.out, f.rc)));
 }
 
 namespace {
@@ -100,6 +100,17 @@ const Finding kFindings[] = {
      {},
      8,
      {"case.k(15) : {XR Grid}: C179 \"ZONE(1)\""}},
+    // a length whose cells' volumes and areas would overflow: 1E30 gave NaN volumes
+    {"zone_overflow",
+     withgrid("[XR Grid]\nZone(1) = 1E30, 2, 1, 1\n"),
+     {},
+     8,
+     {"case.k(15) : {XR Grid}: C134 \"ZONE(1)\""}},
+    {"zone_not_finite",
+     withgrid("[YFI Grid]\nZone(1) = 1, 2, 1, 1\nZone(2) = 1E38 * 1E38, 2, 1, 1\n"),
+     {},
+     8,
+     {"case.k(16) : {YFI Grid}: C134 \"ZONE(2)\""}},
     {"cells_round_to_0",
      withgrid("[XR Grid]\nZone(1) = 1, 0.4, 1, 1\n"),
      {},
@@ -166,7 +177,7 @@ TEST(CasebuildGrid, NewZoneFindingsInTheShippedCatalogue) {
     sb.file("case.k", withgrid(std::string("[XR Grid]\n") + c.zone + "\n"));
     const Result r = sb.run({"case.k", "-nologo"});
     EXPECT_EQ(r.rc, 8);
-    EXPECT_EQ(r.out, (Lines{"case.k :", c.line}));
+    EXPECT_EQ(r.out, (Lines{"case.k :", cbtest::error(c.line)}));
   }
 }
 

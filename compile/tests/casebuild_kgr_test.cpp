@@ -255,8 +255,8 @@ TEST(CasebuildTimeGrid, ZonesAndErrors) {
     const Result r = sb.run({"case.k", "-nologo", "-nogenf90"});
     EXPECT_EQ(r.rc, c.rc) << c.name;
     if (c.rc == 8) {
-      const std::string line =
-          "case.k(" + std::to_string(cbtest::lineof(text, c.at)) + ") : {Time Grid}: " + c.text;
+      const std::string line = cbtest::error(
+          "case.k(" + std::to_string(cbtest::lineof(text, c.at)) + ") : {Time Grid}: " + c.text);
       ASSERT_FALSE(r.findings.empty()) << c.name;
       EXPECT_EQ(r.findings.back().substr(0, line.size()), line) << c.name;
       continue;

@@ -265,7 +265,7 @@ TEST_P(CasebuildLineFindings, DiagnosticLines) {
   sb.file("case.k", f.text);
   const Result r = sb.run({"case.k", "-nologo"});
   EXPECT_EQ(r.rc, 8);
-  EXPECT_EQ(r.out, sb.console({at(f.text, f.line, f.rest)}));
+  EXPECT_EQ(r.out, sb.console({cbtest::error(at(f.text, f.line, f.rest))}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, CasebuildLineFindings, ::testing::ValuesIn(kFindings),

@@ -38,6 +38,14 @@ const std::string kTetra =
     "endsolid\n";
 const std::string kNoEnd = kTetra.substr(0, kTetra.size() - 9);
 
+// The tetrahedron with its second facet's first vertex replaced.
+std::string tetraWith(const std::string& vertex) {
+  std::string t = kTetra;
+  const std::size_t second = t.find("facet normal 0 -1 0");
+  const std::size_t at = t.find("vertex 0 0 0", second);
+  return t.replace(at, 12, "vertex " + vertex);
+}
+
 class CasebuildPatchFindings : public ::testing::TestWithParam<Finding> {};
 
 TEST_P(CasebuildPatchFindings, DiagnosticLines) {
@@ -47,11 +55,14 @@ TEST_P(CasebuildPatchFindings, DiagnosticLines) {
   sb.file("short.tri", "0 0 0  1 0 0  0 1 0\n0 0 0  1 0 0  0 1\n");
   sb.file("noend.stl", kNoEnd);
   sb.file("tetra.stl", kTetra);
+  sb.file("nan.stl", tetraWith("0 nan 0"));
+  sb.file("inf.stl", tetraWith("inf 0 0"));
+  sb.file("huge.tri", "0 0 0  1 0 0  0 1 0\n0 0 0  1 0 0  0 0 1e39\n");
   std::vector<std::string> args = {"case.k", "-nologo"};
   args.insert(args.end(), f.args.begin(), f.args.end());
   const Result r = sb.run(args);
   EXPECT_EQ(r.rc, f.rc);
-  EXPECT_EQ(r.findings, sb.console(f.out));
+  EXPECT_EQ(r.findings, sb.console(cbtest::marked(f.out, f.rc)));
 }
 
 const Finding kFindings[] = {
@@ -151,6 +162,22 @@ const Finding kFindings[] = {
      {},
      8,
      {"case.k(16) : {Patches}: C28 \"noend.stl\""}},
+    // a vertex that is not a finite number, named with its file and facet
+    {"stl_nan_vertex",
+     patches("Box = Domain(2)\nS = 3DPATCH(S, 2, 0, 0, 0, 1, 1, 1, nan)\n" + kGrid),
+     {},
+     8,
+     {"case.k(16) : {Patches}: C133 \"nan.stl\" facet 2"}},
+    {"stl_inf_vertex",
+     patches("Box = Domain(2)\nS = 3DPATCH(S, 2, 0, 0, 0, 1, 1, 1, inf)\n" + kGrid),
+     {},
+     8,
+     {"case.k(16) : {Patches}: C133 \"inf.stl\" facet 2"}},
+    {"tri_overflow_vertex",
+     patches("Box = Domain(2)\nS = 3DPATCH(S, 2, 0, 0, 0, 1, 1, 1, huge)\n" + kGrid),
+     {},
+     8,
+     {"case.k(16) : {Patches}: C133 \"huge.tri\" facet 2"}},
     {"rotpatch_structured",
      patches("Box = Domain(2)\nR = ROTPATCH(R, 2, 0, 0, 0, 1, 1, 1, 3, 45)\n"),
      {},
@@ -188,7 +215,7 @@ TEST(CasebuildPatches, GeometryFileThatCannotBeOpenedIsMessage7) {
   sb.file("t.kgeo/keep", "");  // a folder of the file's name, not empty
   const Result r = sb.run({"case.k", "-nologo"});
   EXPECT_EQ(r.rc, 8);
-  EXPECT_EQ(r.findings, sb.console({"case.k(17) : C7"}));
+  EXPECT_EQ(r.findings, sb.console({"Error: case.k(17) : C7"}));
 }
 
 // Surface files along the search path: the K-file's folder, then KFILEDIR, then geoobj/ of the
@@ -221,7 +248,7 @@ TEST(CasebuildPatches, SurfaceFilesAlongTheSearchPath) {
   // without KFILEDIR, C is the broken TRI file of geoobj/
   const Result q = sb.run({"case/case.k", "-nologo"});
   EXPECT_EQ(q.rc, 8);
-  EXPECT_EQ(q.findings, (Lines{"case/case.k :", "case/case.k(18) : {Patches}: C27"}));
+  EXPECT_EQ(q.findings, (Lines{"case/case.k :", "Error: case/case.k(18) : {Patches}: C27"}));
 }
 
 // Patches that only a macro-sub file gives are patches of the case; the macro-sub file's own

@@ -188,7 +188,9 @@ TEST(CasebuildPHI, PresetsAndCompletionOfEveryStandardName) {
     sb.file("case.k",
             kfile({.main = "PrefixResFiles = t\nTypeMesh = " + std::to_string(typemesh) + "\n",
                    .phi = kStandard,
-                   .tail = kGrid}));
+                   .tail = kGrid,
+                   .patches = cbtest::kWaterPatches,
+                   .properties = cbtest::kWaterProperty}));
     const Result r = sb.run({"case.k", "-nologo"});
     ASSERT_EQ(r.rc, 2) << typemesh;
     Lines want = {"[PHI VARIABLES]"};
@@ -336,7 +338,7 @@ TEST_P(CasebuildVariantFindings, DiagnosticLines) {
   cbtest::writefile(sb.inst() / "property" / "good.tab", "1\n1 2\n");
   const Result r = sb.run({"case.k", "-nologo"});
   EXPECT_EQ(r.rc, 8);
-  EXPECT_EQ(r.out, sb.console(f.out));
+  EXPECT_EQ(r.out, sb.console(cbtest::marked(f.out, 8)));
 }
 
 INSTANTIATE_TEST_SUITE_P(All, CasebuildVariantFindings, ::testing::ValuesIn(kVariantFindings),

@@ -284,7 +284,7 @@ TEST(CasebuildPIG, ShippedCatalogueTexts) {
     const Result r = sb.run({"case.k", "-nologo"});
     EXPECT_EQ(r.rc, 8);
     ASSERT_FALSE(r.findings.empty());
-    EXPECT_EQ(r.findings.back(), cbtest::at(c.text, "[Properties]", c.line));
+    EXPECT_EQ(r.findings.back(), cbtest::error(cbtest::at(c.text, "[Properties]", c.line)));
   }
 }
 

@@ -248,7 +248,7 @@ TEST_P(CasebuildPropFindings, DiagnosticLines) {
   sb.file("case.k", f.text);
   const Result r = sb.run({"case.k", "-nologo"});
   EXPECT_EQ(r.rc, 8);
-  EXPECT_EQ(r.out, sb.console(f.out));
+  EXPECT_EQ(r.out, sb.console(cbtest::marked(f.out, 8)));
 }
 
 std::string names(int n) {
@@ -318,7 +318,7 @@ TEST(CasebuildProps, FindingInADatabaseEntryKeepsTheTemporaryFile) {
   sb.file("case.k", props(kWater, "IsUseDB = T\n"));
   const Result r = sb.run({"case.k", "-nologo"});
   EXPECT_EQ(r.rc, 8);
-  EXPECT_EQ(r.out, sb.console({"case.tadb(2) : PROP.VALUE: C3 (QQ)"}));
+  EXPECT_EQ(r.out, sb.console({"Error: case.tadb(2) : PROP.VALUE: C3 (QQ)"}));
   EXPECT_EQ(cbtest::readlines(sb.work() / "case.tadb"),
             (Lines{"PROP(\"Water.Dens\") =  1", "PROP(\"Water.Visc\") = qq"}));
 }
@@ -340,7 +340,8 @@ TEST(CasebuildProps, TemporaryFileThatCannotBeCreatedIsMessage76) {
     sb.file(std::string(c.tadb) + "/keep", "");
     const Result r = sb.run({c.kfile, "-nologo"});
     EXPECT_EQ(r.rc, 8) << c.kfile;
-    EXPECT_EQ(r.out, sb.console({std::string(c.kfile) + "(20) : C76 Temp. Property"}, c.kfile))
+    EXPECT_EQ(r.out, sb.console({cbtest::error(std::string(c.kfile) + "(20) : C76 Temp. Property")},
+                                c.kfile))
         << c.kfile;
     // the K-file and the folder are kept
     EXPECT_TRUE(fs::is_regular_file(sb.work() / c.kfile)) << c.kfile;

@@ -85,6 +85,12 @@ struct KParts {
   std::string fsubroutines{};  // [User Fortran Subroutines]
 };
 
+// The patches and the property of a domain of water (the default K-file's is blocked, which on
+// the unstructured grid leaves no cell).
+inline const std::string kWaterPatches =
+    "Box = Domain(10, Water)\nProbe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)\n";
+inline const std::string kWaterProperty = "PROP(\"Water.Dens\") = 1000\n";
+
 // The model, user, boundary-condition and source sections of kfile, empty, for K-files written
 // whole.
 inline const std::string kEmptyUserSections =
@@ -122,6 +128,11 @@ inline int lineof(const std::string& text, const std::string& start) {
 // "case.k(<line of the text>) : " and the rest.
 inline std::string at(const std::string& text, const std::string& start, const std::string& rest) {
   return "case.k(" + std::to_string(lineof(text, start)) + ") : " + rest;
+}
+
+// The console line of an error: its diagnostic line marked "Error: ".
+inline std::string error(const std::string& line) {
+  return "Error: " + line;
 }
 
 // The [MAIN] line of the key.
@@ -188,6 +199,13 @@ struct Finding {
 
 inline void PrintTo(const Finding& f, std::ostream* os) {
   *os << f.name;
+}
+
+// The findings of a run that ended with the return code: after an error (8) the last one is
+// the error's line, marked "Error: ".
+inline std::vector<std::string> marked(std::vector<std::string> findings, int rc) {
+  if (rc == 8 && !findings.empty()) findings.back() = "Error: " + findings.back();
+  return findings;
 }
 
 // Runs of the grid stages that end with findings: the test that runs them,

@@ -31,17 +31,17 @@ TEST(CasebuildCli, NoArgumentsGivesTwoWarningsAndTheUsage) {
   const Result r = sb.run({});
   EXPECT_EQ(r.rc, 8);
   EXPECT_EQ(r.out, (Lines{" : casebuild : Compiler K-language", " : Release: " + ft::compilerinfo(),
-                          " :  Usage: casebuild <K-file> -nologo -nogenf90 /err:<File>"}));
+                          "Error:  :  Usage: casebuild <K-file> -nologo -nogenf90 /err:<File>"}));
 }
 
 TEST(CasebuildCli, MissingKFileIsMessage59) {
   Sandbox sb("missing");
   const Result r = sb.run({"nofile.k", "-nologo"});
   EXPECT_EQ(r.rc, 8);
-  EXPECT_EQ(r.out, (Lines{"nofile.k : C59"}));
+  EXPECT_EQ(r.out, (Lines{"Error: nofile.k : C59"}));
   const Result q = sb.run({"folder/nothere.k", "-list"});
   EXPECT_EQ(q.rc, 8);
-  EXPECT_EQ(q.out.back(), "folder/nothere.k : C59");
+  EXPECT_EQ(q.out.back(), "Error: folder/nothere.k : C59");
 }
 
 // --help and -h print the usage, messages 111 to 119, and end with 0 before anything else: no
@@ -173,7 +173,7 @@ TEST(CasebuildCli, ShortOptionsActAsTheirLongForms) {
   // -off is -offline: the line number counts from the header (line 2) to the line (4)
   const Result r = sb.run({"case.k", "-nol", "-off", "-nog"});
   EXPECT_EQ(r.rc, 8);
-  EXPECT_EQ(r.out, (Lines{"case.k :", "case.k(-2) : {Main}: C44"}));
+  EXPECT_EQ(r.out, (Lines{"case.k :", "Error: case.k(-2) : {Main}: C44"}));
 }
 
 TEST(CasebuildCli, ErrOptionWithAndWithoutValue) {
@@ -183,7 +183,7 @@ TEST(CasebuildCli, ErrOptionWithAndWithoutValue) {
     const Result r = sb.run({"case.k", "-nologo", "-err:"});
     EXPECT_EQ(r.rc, 8);
     EXPECT_EQ(cbtest::readlines(sb.work() / "report.log"),
-              (Lines{"case.k :", "case.k(4) : {Main}: C44"}));
+              (Lines{"case.k :", "Error: case.k(4) : {Main}: C44"}));
   }
   {
     Sandbox sb("err_named");
@@ -253,7 +253,7 @@ TEST_P(CasebuildFindings, DiagnosticLines) {
   args.insert(args.end(), f.args.begin(), f.args.end());
   const Result r = sb.run(args);
   EXPECT_EQ(r.rc, f.rc);
-  EXPECT_EQ(r.out, sb.console(f.out));
+  EXPECT_EQ(r.out, sb.console(cbtest::marked(f.out, f.rc)));
 }
 
 std::string manyvalues() {
@@ -653,8 +653,8 @@ TEST(CasebuildFindings, MissingSystemMacroFileIsMessage40) {
   std::filesystem::remove(sb.inst() / "etc" / "system.k");
   const Result r = sb.run({"base.k", "-nologo"});
   EXPECT_EQ(r.rc, 8);
-  EXPECT_EQ(r.out,
-            (Lines{"base.k :", "base.k : C40 " + (sb.inst() / "etc" / "system.k").string()}));
+  EXPECT_EQ(r.out, (Lines{"base.k :",
+                          "Error: base.k : C40 " + (sb.inst() / "etc" / "system.k").string()}));
 }
 
 // ---- outputs ---------------------------------------------------------------------------
@@ -900,17 +900,17 @@ TEST(CasebuildMainSections, EveryKeyReachesItsLine) {
       "YpfZERO = -H\nZpfZERO = 1.0E-3\nEps = 1.0E-4\nMaxSweeps = 99\n"
       "[Control]\nTypeResWin = 3\nTypeMonWin = 4\nTimeOutSweep = 0.75\nMonX = 0.125\nMonY = -1\n"
       "MonZ = 1234567\nNoDialogSweep = 0\n"
-      "[User Data]\n[Internal Sources]\n[Patches]\nBox = Domain(2)\n"
-      "Probe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)\n[Properties]\n" +
+      "[User Data]\n[Internal Sources]\n[Patches]\n" +
+          cbtest::kWaterPatches + "[Properties]\n" + cbtest::kWaterProperty +
           cbtest::kEmptyUserSections);
   const Result r = sb.run({"all.k", "-nologo", "-list"});
   ASSERT_EQ(r.rc, 2);
-  // the unstructured grid finds no cell for the monitor point: a warning, and IDMON 0 below
-  EXPECT_EQ(std::count_if(r.findings.begin(), r.findings.end(),
-                          [](const std::string& l) {
-                            return l.ends_with(": C180 0.125000, -1.00000, 1.234567E+06");
-                          }),
-            1);
+  // the monitor point outside the grid is taken to its edge, in the one cell: no warning, and
+  // IDMON 1 below
+  EXPECT_EQ(
+      std::count_if(r.findings.begin(), r.findings.end(),
+                    [](const std::string& l) { return l.find(": C180 ") != std::string::npos; }),
+      0);
   const Lines kid = cbtest::readlines(sb.work() / "all.kid");
   EXPECT_EQ(cbtest::section(kid, "[SOLVER]"),
             (Lines{"[SOLVER]", "MAXSWEEP,0,11", "MAXBEFORESWEEP,0,12", "TIMESOLUTION,0,2.50000",
@@ -921,8 +921,9 @@ TEST(CasebuildMainSections, EveryKeyReachesItsLine) {
   EXPECT_EQ(cbtest::section(kid, "[CONTROL]"),
             (Lines{"[CONTROL]", "TYPERESWIN,0,3", "TYPEMONWIN,0,4", "TIMEOUTSWEEP,0,0.750000",
                    "MONX,0,0.125000", "MONY,0,-1.00000", "MONZ,0,1.234567E+06", "IMONX,0,0",
-                   "IMONY,0,0", "IMONZ,0,0", "IDMON,0,0", "NoDialogSweep,0,0"}));
-  // the base grid without grid sections: one cell along every axis, not refined
+                   "IMONY,0,0", "IMONZ,0,0", "IDMON,0,1", "NoDialogSweep,0,0"}));
+  // the base grid without grid sections: one cell of water along every axis, not refined, its
+  // faces cyclic along Y and Z
   Lines main = defaultmain("Every key", "1");
   const struct {
     int at;
@@ -938,8 +939,16 @@ TEST(CasebuildMainSections, EveryKeyReachesItsLine) {
                  {10, "WAYOFSOLVE,0,1"},
                  {11, "ISSTEADY,0,F"},
                  {12, "TYPEMESH,0,3"},
+                 {16, "NOPATCH,0,3"},
+                 {19, "NOFMAT,0,1"},
+                 {21, "NOPROPERTY,0,1"},
+                 {22, "NOPROPNAME,0,1"},
                  {31, "TYPEFLOWPHASE,0,2"},
                  {32, "TYPEENDSWEEP,0,1"},
+                 {36, "NoCELLS,0,1"},
+                 {37, "NoFaceALL,0,2"},
+                 {38, "NoFaceXYZ,0,2"},
+                 {41, "NoNodes,0,8"},
                  {42, "NFX,0,1"},
                  {43, "NFY,0,1"},
                  {44, "NFZ,0,1"},
@@ -948,6 +957,8 @@ TEST(CasebuildMainSections, EveryKeyReachesItsLine) {
                  {48, "IsSaveVTKRES,0,T"},
                  {49, "IsSaveKVORRES,0,F"},
                  {50, "STEPOUTCP,0,7"},
+                 {52, "CycleBC_ID_Y,0,1"},
+                 {53, "CycleBC_ID_Z,0,2"},
                  {54, "MODELCELLTONODES,0,0"}};
   for (const auto& k : changed) main[k.at] = k.line;
   EXPECT_EQ(cbtest::section(kid, "[MAIN]"), main);
@@ -977,12 +988,13 @@ TEST(CasebuildMainSections, GridKindInTheSummary) {
   const struct {
     const char* mesh;
     const char* text;
-  } cases[] = {{"1", "TM_Cartes"},   {"2", "TM_Cylind"}, {"3", "TM_UnCartes"},
-               {"4", "TM_UnCylind"}, {"7", "7"},         {"0", "0"}};
+  } cases[] = {{"1", "TM_Cartes"}, {"2", "TM_Cylind"}, {"3", "TM_UnCartes"}, {"4", "TM_UnCylind"}};
   for (const auto& k : cases) {
     Sandbox sb("main_mesh");
-    sb.file("case.k",
-            kfile({.main = "PrefixResFiles = t\nTypeMesh = " + std::string(k.mesh) + "\n"}));
+    // a flow domain: the unstructured grid of a blocked one would have no cell
+    sb.file("case.k", kfile({.main = "PrefixResFiles = t\nTypeMesh = " + std::string(k.mesh) + "\n",
+                             .patches = cbtest::kWaterPatches,
+                             .properties = cbtest::kWaterProperty}));
     ASSERT_EQ(sb.run({"case.k", "-nologo", "-list"}).rc, 2) << k.mesh;
     const Lines lst = cbtest::readlines(sb.work() / "t.kclst");
     EXPECT_NE(std::find(lst.begin(), lst.end(),
@@ -992,6 +1004,21 @@ TEST(CasebuildMainSections, GridKindInTheSummary) {
     // only the system macros: no title of the K-file's macro variables
     EXPECT_EQ(std::find(lst.begin(), lst.end(), "   --------------------(C3)--------------------"),
               lst.end());
+  }
+}
+
+// A grid kind the solver does not know is refused with the key, before anything is written.
+TEST(CasebuildMainSections, UnknownGridKindIsRefused) {
+  for (const char* mesh : {"0", "-1", "5", "66", "65536"}) {
+    Sandbox sb("main_badmesh");
+    sb.file("case.k",
+            kfile({.main = "PrefixResFiles = t\nTypeMesh = " + std::string(mesh) + "\n"}));
+    const Result r = sb.run({"case.k", "-nologo", "-list"});
+    EXPECT_EQ(r.rc, 8) << mesh;
+    EXPECT_EQ(r.out, (Lines{"case.k :", "Error: case.k(4) : {Main}: C182 \"TypeMesh\" = " +
+                                            std::string(mesh) + ", not 1..4"}))
+        << mesh;
+    EXPECT_FALSE(std::filesystem::exists(sb.work() / "t.kid")) << mesh;
   }
 }
 

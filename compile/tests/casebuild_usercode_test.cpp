@@ -133,8 +133,8 @@ TEST(CasebuildUserCode, TooManyUserFields) {
   sb.file("case.k", k);
   const Result r = sb.run({"case.k", "-nologo"});
   EXPECT_EQ(r.rc, 8);
-  EXPECT_EQ(r.out,
-            sb.console({cbtest::at(k, "F = ArrCells(A64001", "{USER Fortran Fields}: C121")}));
+  EXPECT_EQ(r.out, sb.console({cbtest::error(
+                       cbtest::at(k, "F = ArrCells(A64001", "{USER Fortran Fields}: C121"))}));
 }
 
 // The sources of the shipped templates compile: the structured grid's fields and the

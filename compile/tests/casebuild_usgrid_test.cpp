@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "compile/cousdata.h"
+#include "compile/tests/casebuild_finding.h"
 #include "compile/tests/casebuild_run.h"
 #include "compile/tests/stlbox.h"
 
@@ -22,10 +25,13 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-// An unstructured case (TypeMesh 3 unless given) with the sections after [Internal Sources]:
-// their first line is line 14.
+// An unstructured case (TypeMesh 3 unless given) of water with the sections after [Internal
+// Sources]: their first line is line 14.
 std::string uscase(const std::string& sections, const std::string& mesh = "3") {
-  return kfile({.main = "PrefixResFiles = t\nTypeMesh = " + mesh + "\n", .tail = sections});
+  return kfile({.main = "PrefixResFiles = t\nTypeMesh = " + mesh + "\n",
+                .tail = sections,
+                .patches = cbtest::kWaterPatches,
+                .properties = cbtest::kWaterProperty});
 }
 
 // The listing lines from the settings title on (n lines).
@@ -49,16 +55,14 @@ TEST(CasebuildUnstructured, BoxListsItsSettingsAndFineCounts) {
   sb.fixture("box.k");
   const Result r = sb.run({"box.k", "-nologo", "-list"});
   EXPECT_EQ(r.rc, 2);
-  // the findings: while the grid has no cells no cell holds the Point patch's point nor the
-  // monitor point (the grid file's progress lines and the face-area check's lines aside)
+  // no findings: the Point patch and the monitor point lie in cells of the water (the grid
+  // file's progress lines and the face-area check's lines aside)
   Lines found;
   for (const std::string& l : r.findings)
     if (l.rfind("C171 ", 0) != 0 && l.rfind(" >Sum of Area Faces along ", 0) != 0 &&
         l.rfind("  >Max error=", 0) != 0)
       found.push_back(l);
-  ASSERT_EQ(found.size(), 3u) << ::testing::PrintToString(found);
-  EXPECT_NE(found[1].find(": C103 Patch(Point) \"Probe\""), std::string::npos) << found[1];
-  EXPECT_NE(found[2].find(": C180 "), std::string::npos) << found[2];
+  EXPECT_EQ(found, (Lines{"box.k :"}));
   const Lines lst = cbtest::readlines(sb.work() / "box.kclst");
   const Lines want = boxsettings();
   EXPECT_EQ(settingsblock(lst, kTitle, want.size()), want);
@@ -241,6 +245,37 @@ TEST(CasebuildUnstructured, OneRadialCellStartsAtRin) {
             lst.end());
 }
 
+// A grid without cells (a blocked domain, or a block over the whole domain of water) is an
+// error naming the cause: the solver would "converge" on nothing. No grid file is written.
+TEST(CasebuildUnstructured, AGridWithoutCellsIsAnError) {
+  const std::string box =
+      cbtest::readbytes(std::filesystem::path(KV_TESTDATA) / "casebuild" / "box.k");
+  const std::string water = "Box = Domain(10, Water)\n";
+  const struct {
+    const char* name;
+    std::string patches;
+  } cases[] = {
+      {"blocked domain", "Box = Domain(2)\n"},
+      {"block over the water", water + "Wall = PATCH(Wall, 2, 0, 0, 0, 1, 2, 4)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox sb("us_nocells");
+    std::string text = box;
+    text.replace(text.find(water), water.size(), c.patches);
+    sb.file("box.k", text);
+    const Result r = sb.run({"box.k", "-nologo", "-list"});
+    EXPECT_EQ(r.rc, 8);
+    ASSERT_FALSE(r.findings.empty());
+    EXPECT_TRUE(r.findings.back().starts_with("Error: box.k(") &&
+                r.findings.back().ends_with(") : C120 NoCells = 0"))
+        << r.findings.back();
+    const Lines lst = cbtest::readlines(sb.work() / "box.kclst");
+    EXPECT_NE(std::find(lst.begin(), lst.end(), r.findings.back()), lst.end());
+    EXPECT_FALSE(std::filesystem::exists(sb.work() / "box.kgr"));
+  }
+}
+
 TEST(CasebuildUnstructured, SerialCompileRemovesAStaleSubDomainFile) {
   Sandbox sb("us_upar");
   sb.fixture("box.k");
@@ -357,7 +392,7 @@ TEST(CasebuildUnstructured, TextsOfTheShippedCatalogue) {
     sb.file("case.k", uscase(c.sections));
     const Result r = sb.run({"case.k", "-nologo"});
     EXPECT_EQ(r.rc, 8);
-    EXPECT_EQ(r.findings, (Lines{"case.k :", c.line}));
+    EXPECT_EQ(r.findings, (Lines{"case.k :", cbtest::error(c.line)}));
   }
   // the cut grid is refined, its cells settled by the cut pass, and it compiles through its
   // nodes
@@ -373,3 +408,41 @@ TEST(CasebuildUnstructured, TextsOfTheShippedCatalogue) {
 }
 
 }  // namespace
+
+// The arrays of the grid are weighed before they are made: MaxLevel 11 on 4 x 4 x 4 base cells
+// would need some 25 GB of ray tables; under a limit of the address space the compile stops at
+// once with the need and the limit (casebuild grew past 20 GB before the kernel ended it).
+TEST(CasebuildUnstructured, AGridLargerThanTheMemoryIsRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit leaves the sanitizers no room";
+#endif
+  Sandbox sb("us_memory");
+  std::string box = cbtest::readbytes(std::filesystem::path(KV_TESTDATA) / "casebuild" / "box.k");
+  const std::string grids = "[ZZ Grid]\nZone(1) = 4, 4, 1, 1\n";
+  box.replace(box.find(grids), grids.size(),
+              grids + "[Unstructed Cartesian Grid]\nMaxLevel = 11\n");
+  sb.file("box.k", box);
+  const Result r = sb.spawn({"/bin/sh", "-c", "ulimit -v 2097152; exec \"$0\" \"$@\"",
+                             std::string(KV_BIN) + "/casebuild", "box.k", "-nologo"},
+                            {"KVOR7QT=" + sb.inst().string() + "/"}, false);
+  EXPECT_EQ(r.rc, 8);
+  ASSERT_FALSE(r.findings.empty());
+  const std::regex line(
+      R"(Error: box\.k\(\d+\) : C127 Ray Objects: \d+ MB > \d+ MB \(RLIMIT_AS\))");
+  EXPECT_TRUE(std::regex_match(r.findings.back(), line)) << r.findings.back();
+  EXPECT_FALSE(std::filesystem::exists(sb.work() / "box.kgr"));
+}
+
+// The weighing against a given limit: within it nothing is said; beyond it the error names what,
+// the need and the limit rounded up to MB, and the bound.
+TEST(CousCheckMemory, NamesTheNeedAndTheLimit) {
+  co::CoDiag d;
+  cbtest::testdiag(d);
+  const os::MemoryLimit limit{100.0 * 1048576, os::MemoryBound::Cgroup};
+  EXPECT_EQ(cbtest::finding([&] { co::cousCheckMemory(d, 100.0 * 1048576, "Octree", limit); }), "");
+  EXPECT_EQ(cbtest::finding([&] { co::cousCheckMemory(d, 100.5 * 1048576, "Octree", limit); }),
+            "C127 Octree: 101 MB > 100 MB (cgroup)");
+  const os::MemoryLimit ram{2.0 * 1048576, os::MemoryBound::Physical};
+  EXPECT_EQ(cbtest::finding([&] { co::cousCheckMemory(d, 8.6e9, "Ray Objects", ram); }),
+            "C127 Ray Objects: 8202 MB > 2 MB (RAM)");
+}

@@ -290,7 +290,7 @@ TEST(CasebuildUsVtk, DebugFileThatCannotBeMadeIsAWarning) {
   sb.file("case.k", boxCase("IsSaveVTKgrid = T\nIsSaveVTKRES = T\n"));
   sb.file("t_cells.vtk/keep", "");
   const Result r = sb.run({"case.k", "-nologo", "-nogenf90"});
-  EXPECT_EQ(r.rc, 2);
+  EXPECT_EQ(r.rc, 2) << ::testing::PrintToString(r.findings);
   EXPECT_TRUE(std::any_of(r.findings.begin(), r.findings.end(), [](const std::string& l) {
     return l.ends_with(": C76 \"t_cells.vtk\"");
   })) << ::testing::PrintToString(r.findings);

@@ -493,7 +493,8 @@ TEST(CoCutFaces, KeyInNeitherCellIsReportedAndStopsTheCompile) {
       throw;
     }
   });
-  EXPECT_TRUE(stop.ends_with("\n : Internal ERROR of ConvertFaceVertex. See KCLST file!")) << stop;
+  // the error names the cause (the patches that cut cells follow it, none in this fixture)
+  EXPECT_TRUE(stop.ends_with("\nError:  : C148 NoErrorCutFaces=1")) << stop;
   EXPECT_EQ(status, 8);
   EXPECT_EQ(x.cc.NoBadFaceVertex, 1);
   // keys on the half-step lattice of the 2 x 2 x 2 grid (strides 5 and 25): the cut nodes 9 (2),

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "compile/coStmt.h"
+#include "compile/tests/casebuild_finding.h"
 #include "ftools/atStop.h"
 
 using namespace co;
@@ -42,10 +43,7 @@ std::string run(Ctx& c, const Reader& r) {
   try {
     got = r(c);
   } catch (const ft::StopError&) {
-    got = testing::internal::GetCapturedStdout();
-    if (!got.empty() && got.back() == '\n') got.pop_back();
-    if (got.rfind(" : ", 0) == 0) got.erase(0, 3);
-    return "error " + got;
+    return "error " + cbtest::findingtext(testing::internal::GetCapturedStdout());
   }
   testing::internal::GetCapturedStdout();
   return got;

@@ -494,7 +494,8 @@ TEST(CoPatches, FindingsThatReadTheGrid) {
     compile(r, dir, k.grid, k.stmt + "\n");
     EXPECT_EQ(r.code, 8) << k.name;
     // the statement is line 10 of the K-file
-    EXPECT_EQ(r.found, (std::vector<std::string>{r.kfile + "(10) : {Patches}: " + k.line}))
+    EXPECT_EQ(r.found,
+              (std::vector<std::string>{"Error: " + r.kfile + "(10) : {Patches}: " + k.line}))
         << k.name;
   }
 }
@@ -517,8 +518,8 @@ TEST(CoPatches, SurfaceFileThatCannotBeOpenedIsMessage22) {
   geometry(r);
   setrlimit(RLIMIT_NOFILE, &saved);
   EXPECT_EQ(r.code, 8);
-  EXPECT_EQ(r.found, (std::vector<std::string>{r.kfile + "(10) : {Patches}: C22 \"" + dir.root() +
-                                               "body.tri\""}));
+  EXPECT_EQ(r.found, (std::vector<std::string>{"Error: " + r.kfile + "(10) : {Patches}: C22 \"" +
+                                               dir.root() + "body.tri\""}));
 }
 
 TEST(CoObjects, AddFindAndBoundaryIndex) {
@@ -554,8 +555,8 @@ TEST(CoObjects, DuplicateNameAndTooManyObjects) {
     std::string add;
     std::string line;
   } cases[] = {
-      {"duplicate", 1, "O1 ", " : PATCH \"O1\" C36"},
-      {"too_many", co::kMaxObjects, "One_more", " : C35"},
+      {"duplicate", 1, "O1 ", "Error:  : PATCH \"O1\" C36"},
+      {"too_many", co::kMaxObjects, "One_more", "Error:  : C35"},
   };
   for (const auto& k : cases) {
     co::CoDiag d;

@@ -414,7 +414,8 @@ TEST(CoReader, BlankOrMissingFileIsMessage40) {
   const struct {
     std::string name;
     std::string diag;
-  } cases[] = {{"", " : C40"}, {"   ", " : C40"}, {missing, " : C40 " + missing}};
+  } cases[] = {
+      {"", "Error:  : C40"}, {"   ", "Error:  : C40"}, {missing, "Error:  : C40 " + missing}};
   for (const auto& t : cases) {
     Ctx x;
     const std::string err = (d.path() / "err.txt").string();
@@ -491,7 +492,7 @@ TEST(CoScan, HeadersRegisterUserSections) {
   const std::string err = (d.path() / "err.txt").string();
   ASSERT_TRUE(coOpenTextUnit(y.c.diag, 3, err, true));
   EXPECT_THROW(coScanSections(y.c.rd, y.c.diag, y.c.set.kfile), ft::StopError);
-  EXPECT_EQ(cbtest::readlines(err), Strings{" : C60"});
+  EXPECT_EQ(cbtest::readlines(err), Strings{"Error:  : C60"});
 }
 
 TEST(CoProgram, ExitStatusOfEveryWayOut) {

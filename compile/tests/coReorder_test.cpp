@@ -358,16 +358,16 @@ TEST(CoReorderCells, NoMemoryStopsWithTheLabelOfTheArray) {
     int nth;  // of the allocations of that size
     const char* finding;
   } cases[] = {
-      {2, kMapBytes, 1, " : C68 NewCellID/OLdCEllID"},
-      {2, kMapBytes, 2, " : C68 NewCellID/OLdCEllID"},
-      {2, kRowBytes, 1, " : C68 NoFacesofCells/GNode"},
-      {2, kRowBytes, 2, " : C68 NoFacesofCells/GNode"},
-      {2, kLinkBytes, 1, " : C68 GLink"},
-      {2, kCellBytes, 1, " : C68 Metis/iPART"},
-      {2, kLinkBytes, 2, " : C68 Metis/iPART"},  // the copy without repeats
-      {0, kCellBytes, 1, " : C68 Metis/iNEW & iOLD"},
-      {0, kCellBytes, 2, " : C68 Metis/iNEW & iOLD"},
-      {0, kRowBytes, 3, " : C68 Metis/iNEW & iOLD"},
+      {2, kMapBytes, 1, "Error:  : C68 NewCellID/OLdCEllID"},
+      {2, kMapBytes, 2, "Error:  : C68 NewCellID/OLdCEllID"},
+      {2, kRowBytes, 1, "Error:  : C68 NoFacesofCells/GNode"},
+      {2, kRowBytes, 2, "Error:  : C68 NoFacesofCells/GNode"},
+      {2, kLinkBytes, 1, "Error:  : C68 GLink"},
+      {2, kCellBytes, 1, "Error:  : C68 Metis/iPART"},
+      {2, kLinkBytes, 2, "Error:  : C68 Metis/iPART"},  // the copy without repeats
+      {0, kCellBytes, 1, "Error:  : C68 Metis/iNEW & iOLD"},
+      {0, kCellBytes, 2, "Error:  : C68 Metis/iNEW & iOLD"},
+      {0, kRowBytes, 3, "Error:  : C68 Metis/iNEW & iOLD"},
   };
   for (const auto& c : cases) {
     Lattice l(12, 10, 1);
@@ -430,7 +430,7 @@ TEST(CoReorderCells, NoMemoryStopsTheCompileWithoutAGridFile) {
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(code, 8);
   ASSERT_EQ(found.size(), 1u);
-  EXPECT_TRUE(found[0].ends_with(" : C68 GLink")) << found[0];
+  EXPECT_TRUE(found[0].starts_with("Error: ") && found[0].ends_with(" : C68 GLink")) << found[0];
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "t.kgr"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "t.cord"));
 }

@@ -254,8 +254,9 @@ const char* kCase =
     "[Solver]\n[Control]\n[User Data]\nvar(a, b, d, e)\na = External(Ext1)\nb = exter(EXT1)\n"
     "d = Internal(Solv)\ne = Virt(body)\n"
     "[Internal Sources]\n[VF Body]\n x = 1\n"
-    "[Patches]\nBox = Domain(2)\nProbe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)\n[Properties]\n"
-    "[Turbulence]\n[User Variables]\n[User Scalars]\n[Vector Variables]\n[User Event]\n"
+    "[Patches]\nBox = Domain(10, Water)\nProbe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)\n[Properties]\n"
+    "PROP(\"Water.Dens\") = 1000\n[Turbulence]\n[User Variables]\n[User Scalars]\n[Vector "
+    "Variables]\n[User Event]\n"
     "[User Fortran Fields]\n[User Fortran Variables]\n[User Fortran Subroutines]\n"
     "[Boundary Conditions]\n[Sources]\n";
 
@@ -276,9 +277,8 @@ TEST(CoVariant, CallLinesAndDeclarations) {
   ASSERT_EQ(u.vfsections.size(), 2u);
   EXPECT_EQ(r.c.rd.dir.sections[u.vfsections[0] - 1].name, "VF BODY");
   EXPECT_EQ(u.vfsections[1], u.vfsections[0]);
-  // monitor point in no cell of the unstructured grid (whose lookup finds none yet): no
-  // monitor cell, and a warning
-  EXPECT_EQ(r.c.control.idmon, 0);
+  // the monitor point (the origin) lies in the first cell of the water
+  EXPECT_EQ(r.c.control.idmon, 1);
   EXPECT_EQ(r.c.diag.retcode, 2);
   fs::remove_all(fs::temp_directory_path() / ("covariant_" + std::to_string(::getpid())));
 }

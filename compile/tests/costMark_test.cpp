@@ -333,7 +333,8 @@ TEST(CostMarkPatches, Findings) {
     compile(r, dir, k.patches, k.after);
     EXPECT_EQ(r.code, k.code) << k.name;
     std::vector<std::string> want;
-    for (const std::string& l : k.found) want.push_back(dir.root() + l);
+    for (const std::string& l : k.found)
+      want.push_back((k.code == 8 && &l == &k.found.back() ? "Error: " : "") + dir.root() + l);
     EXPECT_EQ(r.found, want) << k.name;
     if (k.code != -1) continue;
     const co::CoObject* v = object(r, "V");

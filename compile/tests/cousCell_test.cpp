@@ -559,8 +559,7 @@ TEST(CousCreateUNFaces, ReportsOfTheCutGridsFaceBuilder) {
   EXPECT_TRUE(stopped);
   EXPECT_NE(out.find("\n!!! WARNING: NoErrorCutFaces(CReateUsualCutFace)=3\n"), std::string::npos)
       << out;
-  EXPECT_NE(out.find("Internal ERROR of ConvertFaceVertex. See KCLST file!"), std::string::npos)
-      << out;
+  EXPECT_NE(out.find(": C148"), std::string::npos) << out;
   const Lines lst = b.listing();
   const auto at = std::find(lst.begin(), lst.end(), "  5. No. Cut Faces......................= 7");
   ASSERT_LE(10, lst.end() - at) << ::testing::PrintToString(lst);

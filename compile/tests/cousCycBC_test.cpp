@@ -340,7 +340,7 @@ TEST(CousCreateInclinedCyclic, CornerMissingOrMiscounted) {
     co::CousCyclicWork w = s.work();
     // the finding after the stage's start line
     const std::string out = cbtest::finding([&] { co::cousCreateInclinedCyclic(w); });
-    EXPECT_EQ(out.substr(out.rfind("\n : ") + 4), c.want) << c.what;
+    EXPECT_EQ(out.substr(out.rfind("\nError:  : ") + 11), c.want) << c.what;
   }
 }
 

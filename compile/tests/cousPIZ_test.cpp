@@ -78,8 +78,8 @@ struct Zone {
   std::string setup() {
     co::CousPIGWork w{b.d, spe, dom, b.keys, b.g, false, b.grid, o, counts, pig};
     const std::string out = cbtest::finding([&] { co::cousReadPIG(w); });
-    const std::size_t at = out.rfind("\n : ");
-    return at == std::string::npos ? "" : out.substr(at + 4);
+    const std::size_t at = out.rfind("\nError:  : ");
+    return at == std::string::npos ? "" : out.substr(at + 11);
   }
 };
 

@@ -174,7 +174,7 @@ TEST(CousWriteVTKGeometry, FileThatCannotBeWrittenIsError76) {
   co::CousVtkWork w = o.work();
   const std::string out = cbtest::finding([&] { co::cousWriteVTKGeometry(w); });
   EXPECT_EQ(out.substr(out.find('\n') + 1),
-            " : C76 " + o.prefix + ".kvtk");  // after the stage line
+            "Error:  : C76 " + o.prefix + ".kvtk");  // after the stage line
 }
 
 // The box refined around a cube: every face of the all-faces file is the quadrilateral of the

@@ -182,7 +182,7 @@ TEST(CoUserF90, FailedWriteIsAnError) {
   std::ifstream in(dir / "err.txt");
   std::string line;
   std::getline(in, line);
-  EXPECT_EQ(line, " : C76 proj0.f90");
+  EXPECT_EQ(line, "Error:  : C76 proj0.f90");
   fs::remove_all(dir);
 }
 

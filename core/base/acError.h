@@ -7,7 +7,7 @@
 // the message of the lowest failing process to process 0, prints it there and stops every process
 // together.
 //
-// Every user-facing text of the solver is a catalogue number: section "Solver" (600 texts,
+// Every user-facing text of the solver is a catalogue number: section "Solver" (1000 texts,
 // "?????" where the file defines none) and the calculator's section "atByteCode" (18 texts over
 // built-in English defaults), read on process 0 and broadcast.
 #pragma once
@@ -33,11 +33,11 @@ inline constexpr int kErrorStopCode = 777;
 // Message tag of the transfer of a failing process's code and texts to process 0.
 inline constexpr int kErrorTag = 2000;
 
-inline constexpr int kSolverTexts = 600;
+inline constexpr int kSolverTexts = 1000;
 
 inline constexpr int kByteCodeTexts = 18;
 
-// Solver text n; "?????" for a number outside 1..600 or before the catalogue is read.
+// Solver text n; "?????" for a number outside 1..1000 or before the catalogue is read.
 std::string_view acMsg(const MessageCatalog& m, int n);
 
 // Records an error. withLine asks for the line number of the compiled case in the header

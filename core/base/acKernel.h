@@ -63,6 +63,15 @@ inline decltype(auto) callAt(F& routine, const P& at, A&&... args) {
     return routine(std::forward<A>(args)...);
 }
 
+// A cell of the unstructured grid as the patch and source walks hand it: the cell, the face
+// beside it (0: none) and the face's place in the face list of the patch walked (1-based, 0:
+// none).
+struct UskPos {
+  i32 cell = 0;
+  i32 face = 0;
+  i32 pos = 0;
+};
+
 // A wall face of the unstructured grid as the wall-face loops hand it: the cell beside it and
 // its entry in the patch's face list (a boundary face, or a signed inner face).
 struct UskWallPos {

@@ -52,12 +52,14 @@ constexpr char kDirLetter[3] = {'X', 'Y', 'Z'};
 constexpr std::int32_t kCount = kKeyNoBound;
 
 // Values of [Main] that index fixed tables or pick listing texts later, and the counts, which
-// are never negative.
+// are never negative; casebuild writes no more than 255 PHI variables and 511 user variables
+// and scalars (a count beyond took gigabytes for tables of records the file does not hold), and
+// the level masks of the unstructured grid hold levels 0..39.
 constexpr KeyRange<cf::KidMain> kMainRanges[] = {
     {&cf::KidMain::TypeMesh, 1, 4},         {&cf::KidMain::StartMode, 1, 3},
     {&cf::KidMain::WayOfSolve, 1, 3},       {&cf::KidMain::TypeFlowPhase, 1, 3},
-    {&cf::KidMain::ModelCellToNodes, 1, 2}, {&cf::KidMain::NoPHI, 0, kCount},
-    {&cf::KidMain::NoUSER, 0, kCount},      {&cf::KidMain::NoUSERSCAL, 0, kCount},
+    {&cf::KidMain::ModelCellToNodes, 1, 2}, {&cf::KidMain::NoPHI, 0, 255},
+    {&cf::KidMain::NoUSER, 0, 511},         {&cf::KidMain::NoUSERSCAL, 0, 511},
     {&cf::KidMain::NoPatch, 0, kCount},     {&cf::KidMain::NoSource, 0, kCount},
     {&cf::KidMain::NoBound, 0, kCount},     {&cf::KidMain::NoFMat, 0, kCount},
     {&cf::KidMain::NoSMat, 0, kCount},      {&cf::KidMain::NoProperty, 0, kCount},
@@ -71,7 +73,7 @@ constexpr KeyRange<cf::KidMain> kMainRanges[] = {
     {&cf::KidMain::NoFaceXYZ, 0, kCount},   {&cf::KidMain::NoFaceBS, 0, kCount},
     {&cf::KidMain::NoFaceFS, 0, kCount},    {&cf::KidMain::NoNodes, 0, kCount},
     {&cf::KidMain::NFX, 0, kCount},         {&cf::KidMain::NFY, 0, kCount},
-    {&cf::KidMain::NFZ, 0, kCount},         {&cf::KidMain::MaxLevel, 0, kCount},
+    {&cf::KidMain::NFZ, 0, kCount},         {&cf::KidMain::MaxLevel, 0, 39},
     {&cf::KidMain::TypeEndSweep, 1, 3},
 };
 

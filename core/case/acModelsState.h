@@ -36,13 +36,16 @@ struct UskSystem;
 struct UskTermInputs;
 
 // Where a bound routine is asked for its value: the CV on a structured grid, the cell on an
-// unstructured one (0 when the value is asked for a CV), the run that asks (null when none) and
-// the state of the model that bound the routine (null for a routine without one).
+// unstructured one (0 when the value is asked for a CV), the run that asks (null when none), the
+// state of the model that bound the routine (null for a routine without one) and, for a
+// condition of a boundary patch of the unstructured grid, the patch and the face's place in its
+// face list (1-based; 0 elsewhere).
 struct VariantAt {
   CvPos cv;
   i32 cell = 0;
   const HcContext* ctx = nullptr;
   const void* state = nullptr;
+  i32 patch = 0, pos = 0;
 };
 
 // The routine bound to a variant or a property: writes the value at position at.

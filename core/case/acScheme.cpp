@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/case/acCoreState.h"
+
 namespace hc {
 
 void acWilkeCoefs(std::span<const float> M, std::span<const float> mu, WilkeMatrix& Phi, float s) {
@@ -31,7 +33,7 @@ bool acIsSaveTime(double Time, double dTime, double NextSaveTime, bool isSteady,
 }
 
 bool acTurbTransportActive(const TurbSweepState& t) {
-  return t.iSweep > t.SweepBeforeKE && t.TurbModel > 1;
+  return t.iSweep > t.SweepBeforeKE && t.TurbModel > static_cast<std::int32_t>(AcTurbModel::LVEL);
 }
 
 bool acTurbUpdateAllowed(const TurbSweepState& t) {

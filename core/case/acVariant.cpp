@@ -200,8 +200,26 @@ inline VariantAt variantAt(const HcContext& c, const TVariant& v, const CvPos& a
 inline VariantAt variantAt(const HcContext& c, const TVariant& v, std::int32_t cell) {
   return {CvPos{}, cell, &c, v.state};
 }
+// A face of a boundary patch: its cell, the patch and the face's place in the patch's list.
+struct BoundAt {
+  UskPos q;
+  std::int32_t patch = 0;
+};
+inline VariantAt variantAt(const HcContext& c, const TVariant& v, const BoundAt& at) {
+  return {CvPos{}, at.q.cell, &c, v.state, at.patch, at.q.pos};
+}
+inline std::int32_t cellOf(const BoundAt& at) {
+  return at.q.cell;
+}
+inline const CvPos& cellOf(const CvPos& at) {
+  return at;
+}
+inline std::int32_t cellOf(std::int32_t cell) {
+  return cell;
+}
 
-// The value at position `at` (a CvPos or a cell), the table's argument read there.
+// The value at position `at` (a CvPos, a cell or a face of a boundary patch), the table's
+// argument read there.
 template <class P>
 float valueAt(HcContext& c, const TVariant& v, const P& at, std::string_view text) {
   switch (v.kind) {
@@ -218,7 +236,7 @@ float valueAt(HcContext& c, const TVariant& v, const P& at, std::string_view tex
     }
     case VariantKind::MyForm: {
       float value = 0.0f;
-      acRunMyForm(c, v.code, at, value, os::utf8_firstchars(text, kTextChars));
+      acRunMyForm(c, v.code, cellOf(at), value, os::utf8_firstchars(text, kTextChars));
       return value;
     }
     case VariantKind::MyTable:
@@ -228,7 +246,7 @@ float valueAt(HcContext& c, const TVariant& v, const P& at, std::string_view tex
   if (!v.Table || n <= 0 || v.Table->size() < 2 * static_cast<std::size_t>(n)) return 0.0f;
   const float* t = v.Table->data();
   const auto un = static_cast<std::size_t>(n);
-  return ft::interptable(acTableArgValue(c, v.TableArg, at), ft::Axis(t, un, 2),
+  return ft::interptable(acTableArgValue(c, v.TableArg, cellOf(at)), ft::Axis(t, un, 2),
                          ft::Axis(t + 1, un, 2));
 }
 
@@ -342,6 +360,11 @@ float acGetVariantValue(HcContext& c, const TVariant& v, const CvPos& at, std::s
 
 float acGetVariantValue(HcContext& c, const TVariant& v, std::int32_t cell, std::string_view text) {
   return valueAt(c, v, cell, text);
+}
+
+float acGetVariantValue(HcContext& c, const TVariant& v, const UskPos& at, std::int32_t patch,
+                        std::string_view text) {
+  return valueAt(c, v, BoundAt{at, patch}, text);
 }
 
 float acTableArgValue(const HcContext& c, std::int32_t arg, const CvPos& p) {

@@ -61,6 +61,9 @@ float acGetVariantValue(HcContext& c, const TVariant& v, const CvPos& at,
 // The same at cell `cell` of the unstructured grid.
 float acGetVariantValue(HcContext& c, const TVariant& v, std::int32_t cell,
                         std::string_view text = {});
+// The same at face position `at` of boundary patch `patch`, which a bound routine is told.
+float acGetVariantValue(HcContext& c, const TVariant& v, const UskPos& at, std::int32_t patch,
+                        std::string_view text = {});
 // The table argument at CV `at`: 1001 and above the user variable code - 1000; 1..1000 the PHI
 // variable of the number (plus T0 for TG and TS, plus P0 for PF); -1, -2, -3 the centre
 // coordinate along X, Y, Z; -4 the time; -5 the gas temperature TTG plus T0. A code that names

@@ -76,7 +76,7 @@ void resetArgs(HcContext& c) {
 
 // The grid kinds as the fill sees them: the cells of a material, each handed to the routine
 // with its position (the cell number, or the CV), and the values at a position.
-struct UskPos {
+struct UskMatPos {
   HcContext& c;
   const UskArray<std::int8_t>& mat(bool flow) const {
     return flow ? c.ugrid.grid.usmatf : c.ugrid.grid.usmats;
@@ -228,7 +228,7 @@ void stkCalcMatProp(HcContext& c, std::string_view phase, std::string_view name,
 
 void uskCalcMatPropCol(HcContext& c, std::string_view phase, std::string_view name,
                        cf::Array<float, 2>& target, std::int32_t k, std::int32_t& allConst) {
-  fillMatProp(c, UskPos{c}, phase, name, allConst, false, &target == &c.marr.u.clAUX,
+  fillMatProp(c, UskMatPos{c}, phase, name, allConst, false, &target == &c.marr.u.clAUX,
               [&](std::int32_t cell) -> float& { return target(cell, k); });
 }
 
@@ -240,7 +240,7 @@ void stkCalcMatPropCol(HcContext& c, std::string_view phase, std::string_view na
 }
 
 float uskGetCellMatProp(HcContext& c, std::int32_t m, float T, std::int32_t k, std::int32_t cell) {
-  return cellMatProp(c, UskPos{c}, m, T, k, cell);
+  return cellMatProp(c, UskMatPos{c}, m, T, k, cell);
 }
 
 float stkGetCellMatProp(HcContext& c, std::int32_t m, float T, std::int32_t k, const CvPos& at) {

@@ -641,6 +641,11 @@ void acCheckModel(HcContext& c) {
       acError(c, std::string(acMsg(c.msg, kMsgNoVelocity)) + " " + acQuoted(code), " ", " ");
   }
 
+  // 1b. Without a flow (no velocity of either phase) nothing is carried along: there is no mass
+  // flux for a convection term (a conduction case of TG alone).
+  if (!m.IsFlow)
+    for (std::int32_t i = 1; i <= s.PhiINFO.size(); ++i) s.PhiINFO(i).LConv = false;
+
   // 2. The wall distance is solved apart, by diffusion only, with 500 iterations.
   if (x.IWDIS != 0) {
     TPhiInfo& w = s.PhiINFO(x.IWDIS);

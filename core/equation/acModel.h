@@ -46,8 +46,9 @@ AcFVEInfoIter acFreshFVEInfoIter();
 // The views of the structured model arrays that the grid accessors read.
 StkModelArrays acStkModelViews(AcStkModelArrays& a);
 
-// Forces the settings of WDIS and refuses forbidden combinations: velocities missing along an
-// axis with more than one cell (123 with the last axis's code), VOF in a steady or three-level
+// Forces the settings of WDIS and, without a flow, no convection of any variable (there is no
+// mass flux), and refuses forbidden combinations: velocities missing along an axis with more
+// than one cell (123 with the last axis's code), VOF in a steady or three-level
 // run or with species, thermo- or barodiffusion except with two species and one flow material
 // (named stops), a negative relaxation of PF (151 with the name), the byWILKE mixture model
 // without the gas temperature TG (448).

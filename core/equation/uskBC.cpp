@@ -30,32 +30,13 @@ namespace {
 constexpr int kMsgByMassNotAllowed = 118;
 constexpr int kMsgVOFKind = 150;
 
-double phiAt(const HcContext& c) {
-  return c.fields.usF8(c.usrc.cell, c.usrc.iphi);
+double phiAt(const HcContext& c, i32 cell) {
+  return c.fields.usF8(cell, c.usrc.iphi);
 }
 
-float& aux(HcContext& c, AuxCol k) {
-  return c.marr.u.clAUX(c.usrc.cell, auxColumn(k));
+float& aux(HcContext& c, i32 cell, AuxCol k) {
+  return c.marr.u.clAUX(cell, auxColumn(k));
 }
-
-// What the face kernels read of the current variable and the condition being applied, looked
-// up once per patch: the field and the boundary values of the variable, the flow cells'
-// diffusion coefficient (null in phase mode 2), Value and Coef (constants, or per cell when
-// their views are set), the mass rate of the pairing (null: unpaired), and whether the value at
-// the boundary point differs from the cell's.
-struct BCKit {
-  UskView<const double> phi;
-  UskView<double> fbv;
-  UskView<const float> gamG, value, coef, mass;
-  float ConstValue = 0, ConstCoef = 0;
-  // The kind of a constant Coef, and whether a constant Value is the cell-value marker.
-  StkBCKind ConstKind = BC_LINEAR;
-  bool ConstSame = false;
-  bool secondOrder = false;
-  bool iso = true;  // phase mode 2: one structure conductivity for all axes
-  // Where the terms go (the current variable's coefficient set, as uskAddCellSource finds it).
-  UskCellSourceKit src;
-};
 
 // Whether the structure conductivity of the current variable is one for all axes.
 bool isoStructDiff(const HcContext& c) {
@@ -66,31 +47,51 @@ bool isoStructDiff(const HcContext& c) {
            (g.NFZ >= 2 && !ft::trim(p->NamDiffZ).empty()));
 }
 
+using BCKit = UskBCKit;
+
 BCKit kitOf(HcContext& c) {
+  return uskBCKit(c);
+}
+
+}  // namespace
+
+UskBCKit uskBCKit(HcContext& c) {
   const UskSrcState& s = c.usrc;
+  const UskBCState& b = c.ubc;
   AcUskModelArrays& m = c.marr.u;
-  BCKit k;
+  UskWorkArrays& w = c.uskWork;
+  UskBCKit k;
+  k.iphi = s.iphi;
   k.phi = uskView(c.fields.usF8, s.iphi);
   k.fbv = uskView(c.fields.usFBV, s.iphi);
-  if (s.PhaseMode != 2) k.gamG = uskView(c.uskWork.clGamG);
+  if (s.PhaseMode != 2) k.gamG = uskView(w.clGamG);
   if (!s.IsConstValue) k.value = uskView(m.clAUX, auxColumn(AuxCol::BCValue));
   if (!s.IsConstCoef) k.coef = uskView(m.clAUX, auxColumn(AuxCol::BCCoef));
-  if (c.ubc.pairPF != 0) k.mass = uskView(m.clAUX, auxColumn(AuxCol::BCMassFlux));
+  if (b.pairPF != 0) k.mass = uskView(m.clAUX, auxColumn(AuxCol::BCMassFlux));
+  k.rho = uskView(m.RhoG);
+  for (int a = 0; a < 3; ++a) k.gamS[static_cast<std::size_t>(a)] = uskView(w.clGamS(a));
+  if (b.wallFn) k.wallModels = &c.models;
+  k.species = b.species;
+  if (b.species != 0) k.coflux = uskView(w.bsCoFlux, b.species);
   k.ConstValue = s.ConstValue;
   k.ConstCoef = s.ConstCoef;
   k.ConstKind = stkBCKindOf(s.ConstCoef);
   k.ConstSame = stkBCIsSame(s.ConstValue);
   k.secondOrder = c.fields.IsPHI_BNCV_2ORDER;
   if (s.PhaseMode == 2) k.iso = isoStructDiff(c);
+  k.ResidualOnly = s.ResidualOnly;
+  k.bs = uskBSValueKit(c);
   k.src = uskCellSourceKit(s);
   return k;
 }
 
+namespace {
+
 // A patch whose Value and Coef are constants, without a pairing, species sums or the
 // residual-only mode: its kind is known before the face loop (kAnyKind: not such a patch).
 constexpr int kAnyKind = -1;
-bool isPlainPatch(const HcContext& c, const BCKit& k) {
-  return !k.value && !k.coef && !k.mass && c.ubc.species == 0 && !c.usrc.ResidualOnly;
+bool isPlainPatch(const BCKit& k) {
+  return !k.value && !k.coef && !k.mass && k.species == 0 && !k.ResidualOnly;
 }
 
 // What an applier starts from at the current face: the kind, the mass rate of the pairing m
@@ -115,61 +116,59 @@ template <int Kind = kAnyKind>
   return v;
 }
 
-double rhoAt(const HcContext& c) {
-  const AcUskModelArrays& m = c.marr.u;
-  return m.RhoG.allocated() ? double{m.RhoG(c.usrc.cell, 1)} : 1.0;
+double rhoAt(const UskView<const float>& rho, i32 cell) {
+  return rho ? double{rho(cell)} : 1.0;
 }
 
-// The conductance Γ/d of the current face: Γ the wall model's face value on a patch with wall
+// The conductance Γ/d of the face of position q: Γ the wall model's face value on a patch with wall
 // functions, else of the flow cells, or the structure's along the axis of the face's largest
 // normal component (x only when strictly largest, then y, else z).
-[[gnu::always_inline]] inline double conductance(HcContext& c, const BCKit& k, double d) {
-  UskWorkArrays& w = c.uskWork;
-  const i32 cell = c.usrc.cell;
+[[gnu::always_inline]] inline double conductance(const BCKit& k, const UskPos& q, double d) {
+  const i32 cell = q.cell;
   double gam = 0;
-  if (c.ubc.wallFn) {
+  if (k.wallModels != nullptr) {
     const double own = k.gamG ? double{k.gamG(cell)} : 0.0;
-    gam = acWallGamma(c.models, {c.usrc.iphi, {}, cell, d, own});
+    gam = acWallGamma(*k.wallModels, {k.iphi, {}, cell, d, own});
   } else if (k.gamG) {
     gam = k.gamG(cell);
   } else {
-    int a = 0;
+    std::size_t a = 0;
     if (!k.iso) {
-      const UskVec3& n = c.ugrid.grid.facebs(c.usrc.face).Normal;
+      const UskVec3& n = k.bs.g->facebs(q.face).Normal;
       const float x = std::abs(n[0]), y = std::abs(n[1]), z = std::abs(n[2]);
       a = x > y && x > z ? 0 : y >= z ? 1 : 2;
     }
-    gam = w.clGamS(a)(cell, 1);
+    gam = k.gamS[a](cell);
   }
   return d > 0 ? gam / d : 0.0;
 }
 
-double boundPointValue(const HcContext& c) {
-  return uskValueOnBSFace(uskBSValueKit(c), c.usrc.face, c.usrc.cell, c.usrc.iphi);
+double boundPointValue(const BCKit& k, const UskPos& q) {
+  return uskValueOnBSFace(k.bs, q.face, q.cell, k.iphi);
 }
 
-// uskAddBoundCellSource into the kit src, |what Rp received| added to term.
-void boundCellSource(const HcContext& c, const UskCellSourceKit& src, bool explicitOnly, double Sp,
-                     double PHIref, double Su, double& term) {
+// uskAddBoundCellSource into the kit's coefficient set, |what Rp received| added to term.
+void boundCellSource(const BCKit& k, const UskPos& q, bool explicitOnly, double Sp, double PHIref,
+                     double Su, double& term) {
   // Sp·(PHIref − φb) as uskAddCellSource forms it from the cell value φ.
-  const double phi = phiAt(c);
-  const double phiB = boundPointValue(c);
-  uskAddCellSource(src, c.usrc.cell, explicitOnly, Sp, phiB == phi ? PHIref : PHIref - (phiB - phi),
+  const double phi = k.phi(q.cell);
+  const double phiB = boundPointValue(k, q);
+  uskAddCellSource(k.src, q.cell, explicitOnly, Sp, phiB == phi ? PHIref : PHIref - (phiB - phi),
                    Su, term);
 }
 
-// The term t at the current cell, |what Rp received| added to term (the source norm, or the
-// patch walk's running copy of it); a negative coefficient adds its size to the diagonal (the
-// velocity's sink) and only the source to Rp, as the structured conditions do.
-[[gnu::always_inline]] inline void addTerm(const HcContext& c, const BCKit& k, const AcBCTerm& t,
+// The term t at the cell of position q, |what Rp received| added to term (the source norm, or
+// the patch walk's running copy of it); a negative coefficient adds its size to the diagonal
+// (the velocity's sink) and only the source to Rp, as the structured conditions do.
+[[gnu::always_inline]] inline void addTerm(const BCKit& k, const UskPos& q, const AcBCTerm& t,
                                            bool atBoundPoint, double& term) {
-  const i32 P = c.usrc.cell;
+  const i32 P = q.cell;
   if (t.FluxOnly) {
     uskAddCellSource(k.src, P, true, 0, 0, t.Source, term);
   } else if (t.Coef < 0) {
     uskAddCellSource(k.src, P, false, -t.Coef, k.phi(P), t.Source, term);
   } else if (atBoundPoint && k.secondOrder) {
-    boundCellSource(c, k.src, false, t.Coef, t.Value, t.Source, term);
+    boundCellSource(k, q, false, t.Coef, t.Value, t.Source, term);
   } else {
     uskAddCellSource(k.src, P, false, t.Coef, t.Value, t.Source, term);
   }
@@ -194,13 +193,13 @@ struct FaceCoefs {
   return k.a > 1e-30 ? (k.b * phi + k.c) / k.a : phi;
 }
 
-// The face value of the current face by the applied coefficients (faceCoefs), from the cell
-// value or, with boundPoint, the value at the boundary point.
-[[gnu::always_inline]] inline void setFaceValue(HcContext& c, const BCKit& k, double a, double coef,
-                                                double g, double V, bool isFlux, bool isFixed,
-                                                bool boundPoint) {
-  const double phi = boundPoint && k.secondOrder ? boundPointValue(c) : k.phi(c.usrc.cell);
-  k.fbv(c.usrc.face) =
+// The face value of the face of position q by the applied coefficients (faceCoefs), from the
+// cell value or, with boundPoint, the value at the boundary point.
+[[gnu::always_inline]] inline void setFaceValue(const BCKit& k, const UskPos& q, double a,
+                                                double coef, double g, double V, bool isFlux,
+                                                bool isFixed, bool boundPoint) {
+  const double phi = boundPoint && k.secondOrder ? boundPointValue(k, q) : k.phi(q.cell);
+  k.fbv(q.face) =
       faceValue(faceCoefs(static_cast<bool>(k.mass), a, coef, g, V, isFlux, isFixed), phi);
 }
 
@@ -257,12 +256,10 @@ StkSpeciesKit speciesKit(HcContext& c) {
   return k;
 }
 
-// The specific heat the inflowing mass carries at the current cell towards Value: the enthalpy
-// secant where the material's enthalpy is tabulated and the specific heats are not constant,
-// else CpG.
-double heatCapacity(HcContext& c, const AcBCValues& v) {
+// The specific heat the inflowing mass carries at cell `cell` towards Value: the enthalpy secant
+// where the material's enthalpy is tabulated and the specific heats are not constant, else CpG.
+double heatCapacity(HcContext& c, i32 cell, const AcBCValues& v) {
   const AcUskModelArrays& m = c.marr.u;
-  const i32 cell = c.usrc.cell;
   const double cp = m.CpG.allocated() ? double{m.CpG(cell, 1)} : 1.0;
   StkCpEffKit k;
   k.HgId = c.cas.HgId.e.data();
@@ -277,11 +274,10 @@ double heatCapacity(HcContext& c, const AcBCValues& v) {
   return (double{m.HHG(cell, 1)} - H) / dT;
 }
 
-// The enthalpy of the current cell from the reference enthalpy: CpG·TG while the specific heats
-// are constant, else the stored one.
-double cellEnthalpy(const HcContext& c, double phi) {
+// The enthalpy of cell `cell` from the reference enthalpy: CpG·TG while the specific heats are
+// constant, else the stored one.
+double cellEnthalpy(const HcContext& c, i32 cell, double phi) {
   const AcUskModelArrays& m = c.marr.u;
-  const i32 cell = c.usrc.cell;
   const bool stored = !c.loop.IsFlowPropDone.IsConstCP && m.HHG.allocated();
   const double cp = m.CpG.allocated() ? double{m.CpG(cell, 1)} : 1.0;
   return (stored ? double{m.HHG(cell, 1)} : cp * phi) + c.cas.H0G[0];
@@ -289,30 +285,30 @@ double cellEnthalpy(const HcContext& c, double phi) {
 
 // The temperature term with the mass-flow heat term cm (per unit area, in place of a+), the
 // enthalpy the flux kind subtracts, Hm, and the inflow enthalpy Q per unit area.
-void tempTerm(HcContext& c, const BCKit& k, AcBCValues v, double w, double g, double cm, double Hm,
-              double Q, bool boundPoint, double& term) {
+void tempTerm(HcContext& c, const BCKit& k, const UskPos& q, AcBCValues v, double w, double g,
+              double cm, double Hm, double Q, bool boundPoint, double& term) {
   UskSrcState& s = c.usrc;
   if (v.kind == BC_FIXFLUX) {
     if (s.ResidualOnly) {
-      s.sys.Rp(s.cell) += w * v.Val;
+      s.sys.Rp(q.cell) += w * v.Val;
       return;
     }
-    addTerm(c, k, {0, 0, (v.Val - Hm) * w + Q * w, true}, false, term);
+    addTerm(k, q, {0, 0, (v.Val - Hm) * w + Q * w, true}, false, term);
   } else {
     AcBCValues h = v;
     h.mp = cm;
     const AcBCFace f = acBCFaceTerm(h, 1.0, w, g);
     if (s.ResidualOnly) {
-      s.sys.Rp(s.cell) += f.flux + Q * w;
+      s.sys.Rp(q.cell) += f.flux + Q * w;
       return;
     }
     AcBCTerm t = f.term;
     t.Source += Q * w;
-    addTerm(c, k, t, false, term);
+    addTerm(k, q, t, false, term);
   }
   const bool isFixed = v.kind == BC_FIXVAL || (v.kind == BC_LINEAR && v.Coef == 1e20);
   const double coef = v.kind == BC_FIXVAL ? 1e20 : v.kind == BC_LINEAR ? v.Coef : 0.0;
-  setFaceValue(c, k, v.m, coef, g, v.Val, v.kind == BC_FIXFLUX, isFixed, boundPoint);
+  setFaceValue(k, q, v.m, coef, g, v.Val, v.kind == BC_FIXFLUX, isFixed, boundPoint);
 }
 
 // The current variable of the value-only walks: iphi, its record and phase mode, nothing of
@@ -338,57 +334,54 @@ namespace {
 // The appliers with the kit of the patch; general with Kind the constant kind of a plain
 // patch (isPlainPatch), so that the kind's branches are taken once for the patch.
 template <int Kind = kAnyKind>
-[[gnu::always_inline]] inline void general(HcContext& c, const BCKit& k, double w, double d,
+[[gnu::always_inline]] inline void general(const BCKit& k, const UskPos& q, double w, double d,
                                            double& term) {
   constexpr bool plain = Kind != kAnyKind;
-  UskSrcState& s = c.usrc;
-  const UskBCState& b = c.ubc;
-  const AcBCValues in = valuesAt<Kind>(k, s.cell);
-  const double g = conductance(c, k, d);
+  const AcBCValues in = valuesAt<Kind>(k, q.cell);
+  const double g = conductance(k, q, d);
   // The by-mass value turned mass-only here, so that the values the face term keeps are not
   // read back (the copy of them would stall every face).
-  const AcBCValues v = acByMassAsMassOnly(in, in.kind == BC_BYMASS ? rhoAt(c) : 1.0, true);
+  const AcBCValues v =
+      acByMassAsMassOnly(in, in.kind == BC_BYMASS ? rhoAt(k.rho, q.cell) : 1.0, true);
   const AcBCFace f = acBCFaceTerm(v, 1.0, w, g);
-  if (!plain && b.species != 0 && w != 0) {
-    cf::Array<float, 2>& coflux = c.uskWork.bsCoFlux;
-    if (coflux.allocated()) coflux(s.face, b.species) = static_cast<float>(f.flux / w);
-  }
-  if (!plain && s.ResidualOnly) {
-    s.sys.Rp(s.cell) += f.flux;
+  if (!plain && k.coflux && w != 0) k.coflux(q.face) = static_cast<float>(f.flux / w);
+  if (!plain && k.ResidualOnly) {
+    k.src.Rp(q.cell) += f.flux;
     return;
   }
-  addTerm(c, k, f.term, v.kind == BC_FIXVAL && !k.mass, term);
+  addTerm(k, q, f.term, v.kind == BC_FIXVAL && !k.mass, term);
   // The value carried by the mass flow is the cell's where nothing flows.
   const double coef = v.kind == BC_MASSONLY ? 0.0 : f.outerCoef;
-  setFaceValue(c, k, v.m, coef, g, v.Val, v.kind == BC_FIXFLUX, v.kind == BC_FIXVAL, false);
+  setFaceValue(k, q, v.m, coef, g, v.Val, v.kind == BC_FIXFLUX, v.kind == BC_FIXVAL, false);
 }
 
 // The faces of a plain patch of constant kind Kind, inlined into one loop over a copy of the
 // kit and of the running term, whose addresses the loop never hands out.
 template <int Kind>
-[[gnu::flatten]] void plainFaces(HcContext& c, const BCKit& kit, double& sum) {
+[[gnu::flatten]] void plainFaces(HcContext& c, i32 patch, const BCKit& kit, double& sum) {
   const BCKit k = kit;
   double term = sum;
-  uskForEachBoundFace(c, [&](double w, double d) { general<Kind>(c, k, w, d, term); });
+  uskForEachBoundFace(
+      c, patch, [&](const UskPos& q, double w, double d) { general<Kind>(k, q, w, d, term); });
   sum = term;
 }
 
-void temp(HcContext& c, const BCKit& k, double w, double d, double& term) {
+void temp(HcContext& c, const BCKit& k, const UskPos& q, double w, double d, double& term) {
   UskSrcState& s = c.usrc;
-  AcBCValues v = valuesAt(k, s.cell);
+  AcBCValues v = valuesAt(k, q.cell);
   if (v.kind == BC_BYMASS) {
     byMassError(c);
     return;
   }
-  const double g = conductance(c, k, d);
+  const double g = conductance(k, q, d);
   if (v.kind == BC_FIXVAL && std::abs(v.m) <= 1e-30) {
     const double K = g * w;
     if (s.ResidualOnly) {
-      s.sys.Rp(s.cell) += K * (v.Val - v.phiP);
+      s.sys.Rp(q.cell) += K * (v.Val - v.phiP);
       return;
     }
-    addTerm(c, k, {v.Val, K, 0, false}, true, term);
-    setFaceValue(c, k, v.m, 1e20, g, v.Val, false, true, true);
+    addTerm(k, q, {v.Val, K, 0, false}, true, term);
+    setFaceValue(k, q, v.m, 1e20, g, v.Val, false, true, true);
     return;
   }
   // With a mass flow a fixed value is an exchange coefficient of 1e20.
@@ -396,25 +389,26 @@ void temp(HcContext& c, const BCKit& k, double w, double d, double& term) {
     v.Coef = 1e20;
     v.kind = BC_LINEAR;
   }
-  const double B = heatCapacity(c, v);
-  const double h = v.kind == BC_FIXFLUX ? cellEnthalpy(c, v.phiP) : 0.0;
-  tempTerm(c, k, v, w, g, B * v.mp, h * v.m, dhOf(c, 1) * v.mp, true, term);
+  const double B = heatCapacity(c, q.cell, v);
+  const double h = v.kind == BC_FIXFLUX ? cellEnthalpy(c, q.cell, v.phiP) : 0.0;
+  tempTerm(c, k, q, v, w, g, B * v.mp, h * v.m, dhOf(c, 1) * v.mp, true, term);
 }
 
-void tempConc(HcContext& c, const BCKit& k, double w, double d, double& term) {
-  const AcBCValues v = valuesAt(k, c.usrc.cell);
+void tempConc(HcContext& c, const BCKit& k, const UskPos& q, double w, double d, double& term) {
+  const AcBCValues v = valuesAt(k, q.cell);
   if (v.kind == BC_BYMASS) {
     byMassError(c);
     return;
   }
-  const double g = conductance(c, k, d);
-  const double cm = std::max(double{aux(c, AuxCol::SpeciesCQ)}, 0.0);
-  tempTerm(c, k, v, w, g, cm, aux(c, AuxCol::SpeciesHQ), aux(c, AuxCol::SpeciesDQ), false, term);
+  const double g = conductance(k, q, d);
+  const double cm = std::max(double{aux(c, q.cell, AuxCol::SpeciesCQ)}, 0.0);
+  tempTerm(c, k, q, v, w, g, cm, aux(c, q.cell, AuxCol::SpeciesHQ),
+           aux(c, q.cell, AuxCol::SpeciesDQ), false, term);
 }
 
-void vof(HcContext& c, const BCKit& k, double w, double& term) {
+void vof(HcContext& c, const BCKit& k, const UskPos& at, double w, double& term) {
   UskSrcState& s = c.usrc;
-  const AcBCValues v = valuesAt(k, s.cell);
+  const AcBCValues v = valuesAt(k, at.cell);
   if (v.kind != BC_MASSONLY) {
     acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgVOFKind))), " ", " ");
     return;
@@ -424,12 +418,12 @@ void vof(HcContext& c, const BCKit& k, double w, double& term) {
   if (u < 0) u = 0;
   const double q = v.m / (u * c.model.DensFLU + (1 - u) * c.model.DensGAS);
   const double add = w * q * u;
-  s.sys.Rp(s.cell) += add;
+  s.sys.Rp(at.cell) += add;
   cf::Array<float, 2>& vol = c.uskWork.fcVolFlowBV;
-  if (vol.allocated()) vol(s.face, 1) = static_cast<float>(q * w);
+  if (vol.allocated()) vol(at.face, 1) = static_cast<float>(q * w);
   if (s.ResidualOnly) return;
   term += std::abs(add);
-  k.fbv(s.face) = v.m >= 0 ? v.Val : v.phiP;
+  k.fbv(at.face) = v.m >= 0 ? v.Val : v.phiP;
 }
 
 }  // namespace
@@ -450,16 +444,15 @@ void uskAddBoundaryConds(HcContext& c) {
   for (i32 ip = 1; ip <= cas.Patches.size(); ++ip) {
     const TPatch& p = cas.Patches(ip);
     if (!isBoundaryPatch(p)) continue;
-    b.patch = ip;
     s.zone = ip;  // the PF applier finds the patch's VOF condition by it
     b.pairPF = acIsIndex(iphi, x.IPF) || !convected ? 0 : acFindBound(cas, ip, x.IPF);
     b.bc = acFindBound(cas, ip, iphi);
     b.vofBC = x.IVOF != 0 ? acFindBound(cas, ip, x.IVOF) : 0;
     b.wallFn = turb && p.IsWall;
     if (b.bc != 0) {
-      uskApplyBoundPatch(c);
+      uskApplyBoundPatch(c, ip);
     } else {
-      uskForEachBoundFace(c, [&](double, double) { uskBCZeroGrad(c); });
+      uskForEachBoundFace(c, ip, [&](const UskPos& q, double, double) { uskBCZeroGrad(c, q); });
     }
   }
   b = UskBCState{};
@@ -469,7 +462,7 @@ void uskAddBoundaryConds(HcContext& c) {
   acCheckErrors(c);
 }
 
-void uskApplyBoundPatch(HcContext& c) {
+void uskApplyBoundPatch(HcContext& c, std::int32_t patch) {
   UskSrcState& s = c.usrc;
   UskBCState& b = c.ubc;
   const AcCase& cas = c.cas;
@@ -478,69 +471,78 @@ void uskApplyBoundPatch(HcContext& c) {
   const bool isTG = acIsIndex(iphi, x.ITG);
   const bool tracking = isTG && speciesTracking(c);
   if (b.pairPF != 0) {
-    uskPrepBoundVariants(c, cas.VBound(b.pairPF));
-    uskForEachPatchCell(c, [&] { uskPFMassRate(c); });
+    uskPrepBoundVariants(c, patch, cas.VBound(b.pairPF));
+    uskForEachPatchCell(c, patch, [&](const UskPos& q) { uskPFMassRate(c, q); });
   }
   if (tracking) {
     // The species sums: each species with a condition of its own on the patch adds what its
     // face flux carries.
     const StkSpeciesKit k = speciesKit(c);
     const i32 lo = c.marr.u.clAUX.lo(0);
-    uskForEachPatchCell(c, [&] {
+    uskForEachPatchCell(c, patch, [&](const UskPos& q) {
       for (const AuxCol a : {AuxCol::SpeciesCQ, AuxCol::SpeciesHQ, AuxCol::SpeciesDQ,
                              AuxCol::SpeciesDQOut, AuxCol::SpeciesCQOut})
-        aux(c, a) = 0;
+        aux(c, q.cell, a) = 0;
     });
     const UskWorkArrays& w = c.uskWork;
     for (i32 sp = 1; sp <= c.model.ConcCount; ++sp) {
       const i32 sphi = c.model.ConcPhi[static_cast<std::size_t>(sp - 1)];
-      if (acFindBound(cas, b.patch, sphi) == 0 || !w.bsCoFlux.allocated()) continue;
+      if (acFindBound(cas, patch, sphi) == 0 || !w.bsCoFlux.allocated()) continue;
       const double DHs = dhOf(c, sp);
-      uskForEachPatchCell(
-          c, [&] { stkAddSpeciesHeat(k, s.cell - lo, sp, w.bsCoFlux(s.face, sp), DHs); });
+      uskForEachPatchCell(c, patch, [&](const UskPos& q) {
+        stkAddSpeciesHeat(k, q.cell - lo, sp, w.bsCoFlux(q.face, sp), DHs);
+      });
     }
   }
-  uskPrepBoundVariants(c, cas.VBound(b.bc));
+  uskPrepBoundVariants(c, patch, cas.VBound(b.bc));
   if (acIsIndex(iphi, x.IPF)) {
-    uskForEachBoundFace(c, [&](double w, double) { usBC_PF(c, w); });
+    uskForEachBoundFace(c, patch,
+                        [&](const UskPos& q, double w, double) { usBC_PF(c, patch, q, w); });
     return;
   }
   const BCKit k = kitOf(c);
   // The source norm summed in a local over the patch, in the order of its faces.
   double term = c.res.CurRefTotRes;
+  const auto generalFaces = [&] {
+    uskForEachBoundFace(c, patch,
+                        [&](const UskPos& q, double w, double d) { general(k, q, w, d, term); });
+  };
   if (tracking) {
-    uskForEachBoundFace(c, [&](double w, double d) { tempConc(c, k, w, d, term); });
+    uskForEachBoundFace(
+        c, patch, [&](const UskPos& q, double w, double d) { tempConc(c, k, q, w, d, term); });
   } else if (acIsIndex(iphi, x.IVOF)) {
-    uskForEachBoundFace(c, [&](double w, double) { vof(c, k, w, term); });
+    uskForEachBoundFace(c, patch,
+                        [&](const UskPos& q, double w, double) { vof(c, k, q, w, term); });
   } else if (isTG) {
     // The free-surface face conductance and inflow of TG come with the free-surface model.
     if (x.IVOF != 0) acStopNotAvailable(c, "uskBCTemp", "VOF");
-    uskForEachBoundFace(c, [&](double w, double d) { temp(c, k, w, d, term); });
-  } else if (isPlainPatch(c, k)) {
+    uskForEachBoundFace(c, patch,
+                        [&](const UskPos& q, double w, double d) { temp(c, k, q, w, d, term); });
+  } else if (isPlainPatch(k)) {
     switch (k.ConstKind) {
       case BC_LINEAR:
-        plainFaces<static_cast<int>(BC_LINEAR)>(c, k, term);
+        plainFaces<static_cast<int>(BC_LINEAR)>(c, patch, k, term);
         break;
       case BC_FIXVAL:
-        plainFaces<static_cast<int>(BC_FIXVAL)>(c, k, term);
+        plainFaces<static_cast<int>(BC_FIXVAL)>(c, patch, k, term);
         break;
       case BC_FIXFLUX:
-        plainFaces<static_cast<int>(BC_FIXFLUX)>(c, k, term);
+        plainFaces<static_cast<int>(BC_FIXFLUX)>(c, patch, k, term);
         break;
       default:
-        uskForEachBoundFace(c, [&](double w, double d) { general(c, k, w, d, term); });
+        generalFaces();
         break;
     }
   } else {
-    uskForEachBoundFace(c, [&](double w, double d) { general(c, k, w, d, term); });
+    generalFaces();
   }
   c.res.CurRefTotRes = term;
 }
 
 namespace {
 
-// The value-only walk of variable iphi: perPatch() on every active boundary patch (current in
-// c.ubc), then the faces of no patch in wallMode; the current variable as it was.
+// The value-only walk of variable iphi: perPatch(patch) on every active boundary patch, then
+// the faces of no patch in wallMode; the current variable as it was.
 template <class F>
 void valueWalk(HcContext& c, i32 iphi, int wallMode, F&& perPatch) {
   if (iphi == 0) return;
@@ -548,8 +550,7 @@ void valueWalk(HcContext& c, i32 iphi, int wallMode, F&& perPatch) {
   valuesOf(c, iphi);
   for (i32 ip = 1; ip <= c.cas.Patches.size(); ++ip) {
     if (!isBoundaryPatch(c.cas.Patches(ip))) continue;
-    c.ubc.patch = ip;
-    perPatch();
+    perPatch(ip);
   }
   c.ubc = UskBCState{};
   uskWallFaces(c, wallMode);
@@ -561,118 +562,121 @@ void valueWalk(HcContext& c, i32 iphi, int wallMode, F&& perPatch) {
 void uskSetBoundValuesPHI(HcContext& c, std::int32_t iphi) {
   UskBCState& b = c.ubc;
   const AcCase& cas = c.cas;
-  valueWalk(c, iphi, 2, [&] {
-    b.bc = acFindBound(cas, b.patch, iphi);
-    b.pairPF = acIsIndex(iphi, cas.PhiIdx.IPF) ? 0 : acFindBound(cas, b.patch, cas.PhiIdx.IPF);
+  valueWalk(c, iphi, 2, [&](i32 patch) {
+    b.bc = acFindBound(cas, patch, iphi);
+    b.pairPF = acIsIndex(iphi, cas.PhiIdx.IPF) ? 0 : acFindBound(cas, patch, cas.PhiIdx.IPF);
     if (b.bc != 0 && b.pairPF != 0) {
-      uskPrepBoundVariants(c, cas.VBound(b.pairPF));
-      uskForEachPatchCell(c, [&] { uskPFMassRate(c); });
+      uskPrepBoundVariants(c, patch, cas.VBound(b.pairPF));
+      uskForEachPatchCell(c, patch, [&](const UskPos& q) { uskPFMassRate(c, q); });
     }
     if (b.bc != 0) {
-      uskForEachBoundFace(c, [&](double, double) { uskBCFaceValue(c); });
+      uskForEachBoundFace(c, patch,
+                          [&](const UskPos& q, double, double) { uskBCFaceValue(c, patch, q); });
     } else {
-      uskForEachBoundFace(c, [&](double, double) { uskBCZeroGrad(c); });
+      uskForEachBoundFace(c, patch, [&](const UskPos& q, double, double) { uskBCZeroGrad(c, q); });
     }
   });
 }
 
 void uskSetZeroGradBound(HcContext& c, std::int32_t iphi) {
-  valueWalk(c, iphi, 3, [&] {
-    if (acFindBound(c.cas, c.ubc.patch, iphi) == 0)
-      uskForEachBoundFace(c, [&](double, double) { uskBCZeroGrad(c); });
+  valueWalk(c, iphi, 3, [&](i32 patch) {
+    if (acFindBound(c.cas, patch, iphi) == 0)
+      uskForEachBoundFace(c, patch, [&](const UskPos& q, double, double) { uskBCZeroGrad(c, q); });
   });
 }
 
 // ---- variants ---------------------------------------------------------------------------------
 
-void uskCacheBoundValue(HcContext& c, const TSourceEntry& e) {
-  uskForEachPatchCell(
-      c, [&] { aux(c, AuxCol::BCValue) = acGetVariantValue(c, e.Value, c.usrc.cell); });
+void uskCacheBoundValue(HcContext& c, std::int32_t patch, const TSourceEntry& e) {
+  uskForEachPatchCell(c, patch, [&](const UskPos& q) {
+    aux(c, q.cell, AuxCol::BCValue) = acGetVariantValue(c, e.Value, q, patch);
+  });
 }
 
-void uskCacheBoundCoef(HcContext& c, const TSourceEntry& e) {
-  uskForEachPatchCell(c,
-                      [&] { aux(c, AuxCol::BCCoef) = acGetVariantValue(c, e.Coef, c.usrc.cell); });
+void uskCacheBoundCoef(HcContext& c, std::int32_t patch, const TSourceEntry& e) {
+  uskForEachPatchCell(c, patch, [&](const UskPos& q) {
+    aux(c, q.cell, AuxCol::BCCoef) = acGetVariantValue(c, e.Coef, q, patch);
+  });
 }
 
-void uskPrepBoundVariants(HcContext& c, const TSourceEntry& e) {
+void uskPrepBoundVariants(HcContext& c, std::int32_t patch, const TSourceEntry& e) {
   UskSrcState& s = c.usrc;
   acGetVariantConst(e.Value, s.ConstValue, s.IsConstValue);
   acGetVariantConst(e.Coef, s.ConstCoef, s.IsConstCoef);
-  if (!s.IsConstValue) uskCacheBoundValue(c, e);
-  if (!s.IsConstCoef) uskCacheBoundCoef(c, e);
+  if (!s.IsConstValue) uskCacheBoundValue(c, patch, e);
+  if (!s.IsConstCoef) uskCacheBoundCoef(c, patch, e);
 }
 
 // ---- appliers ---------------------------------------------------------------------------------
 
-void uskBCGeneral(HcContext& c, double w, double d) {
-  general(c, kitOf(c), w, d, c.res.CurRefTotRes);
+void uskBCGeneral(const UskBCKit& k, const UskPos& q, double w, double d, double& term) {
+  general(k, q, w, d, term);
 }
 
-void uskBCTemp(HcContext& c, double w, double d) {
-  temp(c, kitOf(c), w, d, c.res.CurRefTotRes);
+void uskBCTemp(HcContext& c, const UskPos& q, double w, double d) {
+  temp(c, kitOf(c), q, w, d, c.res.CurRefTotRes);
 }
 
-void uskBCTempConc(HcContext& c, double w, double d) {
-  tempConc(c, kitOf(c), w, d, c.res.CurRefTotRes);
+void uskBCTempConc(HcContext& c, const UskPos& q, double w, double d) {
+  tempConc(c, kitOf(c), q, w, d, c.res.CurRefTotRes);
 }
 
-void uskBCVOF(HcContext& c, double w) {
-  vof(c, kitOf(c), w, c.res.CurRefTotRes);
+void uskBCVOF(HcContext& c, const UskPos& q, double w) {
+  vof(c, kitOf(c), q, w, c.res.CurRefTotRes);
 }
 
-void uskBCZeroGrad(HcContext& c) {
-  c.fields.usFBV(c.usrc.face, c.usrc.iphi) = phiAt(c);
+void uskBCZeroGrad(HcContext& c, const UskPos& q) {
+  c.fields.usFBV(q.face, c.usrc.iphi) = phiAt(c, q.cell);
 }
 
-void uskBCFaceValue(HcContext& c) {
+void uskBCFaceValue(HcContext& c, std::int32_t patch, const UskPos& q) {
   const UskSrcState& s = c.usrc;
   const UskBCState& b = c.ubc;
   const AcCase& cas = c.cas;
-  const i32 cell = s.cell;
-  const double phi = c.fields.usF8(cell, s.iphi);
+  const double phi = c.fields.usF8(q.cell, s.iphi);
   const TSourceEntry& e = cas.VBound(b.bc);
-  const double value = acGetVariantValue(c, e.Value, cell);
-  double& fbv = c.fields.usFBV(s.face, s.iphi);
+  const double value = acGetVariantValue(c, e.Value, q, patch);
+  double& fbv = c.fields.usFBV(q.face, s.iphi);
   if (b.pairPF != 0) {
     // The mass rate of the pairing (uskPFMassRate, clAUX column 1): Value on inflow.
-    const double m = aux(c, AuxCol::BCMassFlux);
+    const double m = aux(c, q.cell, AuxCol::BCMassFlux);
     if (!(m >= 0)) {
       fbv = phi;
     } else if (stkBCIsSame(value)) {
       fbv = phi;
-    } else if (stkBCKindOf(acGetVariantValue(c, e.Coef, cell)) == BC_BYMASS) {
-      fbv = value * m / rhoAt(c);
+    } else if (stkBCKindOf(acGetVariantValue(c, e.Coef, q, patch)) == BC_BYMASS) {
+      fbv = value * m / rhoAt(uskView(c.marr.u.RhoG), q.cell);
     } else {
       fbv = value;
     }
     return;
   }
-  fbv = cas.Patches(b.patch).IsWall && !stkBCIsSame(value) ? value : phi;
+  fbv = cas.Patches(patch).IsWall && !stkBCIsSame(value) ? value : phi;
 }
 
-void uskPFMassRate(HcContext& c) {
-  aux(c, AuxCol::BCMassFlux) = static_cast<float>(uskPFEntryMassRate(c));
+void uskPFMassRate(HcContext& c, const UskPos& q) {
+  aux(c, q.cell, AuxCol::BCMassFlux) = static_cast<float>(uskPFEntryMassRate(c, q));
 }
 
 // ---- face values and the boundary-point source -------------------------------------------------
 
-void uskSetBoundFaceValue(HcContext& c, double a, double b, double cc) {
-  c.fields.usFBV(c.usrc.face, c.usrc.iphi) = faceValue({a, b, cc}, phiAt(c));
+void uskSetBoundFaceValue(HcContext& c, const UskPos& q, double a, double b, double cc) {
+  c.fields.usFBV(q.face, c.usrc.iphi) = faceValue({a, b, cc}, phiAt(c, q.cell));
 }
 
-void uskBoundValueByCoefs(HcContext& c, double a, double coef, double g, double V, bool isFlux,
-                          bool isFixed) {
-  setFaceValue(c, kitOf(c), a, coef, g, V, isFlux, isFixed, false);
+void uskBoundValueByCoefs(HcContext& c, const UskPos& q, double a, double coef, double g, double V,
+                          bool isFlux, bool isFixed) {
+  setFaceValue(kitOf(c), q, a, coef, g, V, isFlux, isFixed, false);
 }
 
-void uskBoundValueByCoefs2(HcContext& c, double a, double coef, double g, double V, bool isFlux,
-                           bool isFixed) {
-  setFaceValue(c, kitOf(c), a, coef, g, V, isFlux, isFixed, true);
+void uskBoundValueByCoefs2(HcContext& c, const UskPos& q, double a, double coef, double g, double V,
+                           bool isFlux, bool isFixed) {
+  setFaceValue(kitOf(c), q, a, coef, g, V, isFlux, isFixed, true);
 }
 
-void uskAddBoundCellSource(HcContext& c, bool explicitOnly, double Sp, double PHIref, double Su) {
-  boundCellSource(c, uskCellSourceKit(c.usrc), explicitOnly, Sp, PHIref, Su, c.res.CurRefTotRes);
+void uskAddBoundCellSource(HcContext& c, const UskPos& q, bool explicitOnly, double Sp,
+                           double PHIref, double Su) {
+  boundCellSource(kitOf(c), q, explicitOnly, Sp, PHIref, Su, c.res.CurRefTotRes);
 }
 
 // ---- faces of no patch and the pressure faces ---------------------------------------------------
@@ -689,7 +693,6 @@ void uskWallFaces(HcContext& c, int mode) {
   const i32 normal = mode == 3 || !s.isVel ? 0 : ax(s.vel) + 1;
   const UskView<const double> phi = uskView(c.fields.usF8, iphi);
   const UskView<double> fbv = uskView(c.fields.usFBV, iphi);
-  s.cell = s.face = 0;
   if (normal == 0) {
     for (i32 f = 1; f <= g.IFBS_L; ++f) {
       const UskFaceBS& r = g.facebs(f);
@@ -704,15 +707,12 @@ void uskWallFaces(HcContext& c, int mode) {
       fbv(f) = phi(r.Cell);
       continue;
     }
-    s.face = f;
-    s.cell = r.Cell;
     fbv(f) = 0;
     if (mode != 1 || !(r.Dist > 0)) continue;
     const double por = m.Porous.allocated() ? double{m.Porous(r.Cell, 1)} : 1.0;
     const double gam = w.clGamG.allocated() ? double{w.clGamG(r.Cell, 1)} : 0.0;
-    uskAddCellSource(c, false, por * r.Area / r.Dist * gam, 0.0, 0.0);
+    uskAddCellSource(c, r.Cell, false, por * r.Area / r.Dist * gam, 0.0, 0.0);
   }
-  s.cell = s.face = 0;
 }
 
 void uskMarkPressBoundFaces(HcContext& c) {

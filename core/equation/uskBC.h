@@ -12,26 +12,62 @@
 // of a face is the one both grid kinds form (acBCFaceTerm, core/equation/acBCTerm.h); a negative
 // coefficient adds its size to the diagonal (a velocity's sink) and nothing to Rp.
 //
-// The current patch and its pairing live in c.ubc; the current variable, cell, face, modes and
-// the constants of the variants in c.usrc (uskSetSourcePHI).
+// The walks hand each applier the patch and the position {cell, face, pos} (UskPos) as
+// arguments; the pairing of the patch lives in c.ubc, the current variable, the modes and the
+// constants of the variants in c.usrc (uskSetSourcePHI).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "core/base/acContext.h"
+#include "core/case/acSources.h"
 #include "core/equation/uskSrc.h"
+#include "core/grid/uskGeom.h"
 
 namespace hc {
 
 struct TSourceEntry;
+struct AcModelRegistry;
+
+// What the face kernel of a condition reads and writes, looked up once per patch
+// (uskBCKit): the variable's field and boundary values; the flow cells' diffusion coefficient
+// (null in phase mode 2) and the structure's per axis, the wall models where the wall functions
+// give the wall's conductance (null: not on this patch), with iso one structure conductivity
+// for all axes; Value and Coef (constants, or per cell when their views are set), the mass rate
+// of the pairing (null: unpaired), the density (null: 1); the species face flux that the
+// species sums read (null: none) and the species; the second-order boundary value and what it
+// reads; the residual-only mode, and where the terms go.
+struct UskBCKit {
+  std::int32_t iphi = 0;
+  UskView<const double> phi;
+  UskView<double> fbv;
+  UskView<const float> gamG, value, coef, mass, rho;
+  std::array<UskView<const float>, 3> gamS;
+  const AcModelRegistry* wallModels = nullptr;
+  UskView<float> coflux;
+  std::int32_t species = 0;
+  float ConstValue = 0, ConstCoef = 0;
+  // The kind of a constant Coef, and whether a constant Value is the cell-value marker.
+  StkBCKind ConstKind = StkBCKind::BC_LINEAR;
+  bool ConstSame = false;
+  bool secondOrder = false;
+  bool iso = true;
+  bool ResidualOnly = false;
+  UskBSValueKit bs;
+  // The current variable's coefficient set, as uskAddCellSource finds it.
+  UskCellSourceKit src;
+};
+// The kit of the current variable (c.usrc) and the condition of the patch being applied (c.ubc).
+UskBCKit uskBCKit(HcContext& c);
 
 // The conditions of the current variable (c.solve) on every active boundary-face patch, then
 // the faces of no patch (uskWallFaces mode 1); the collective error check ends it.
 void uskAddBoundaryConds(HcContext& c);
-// The condition c.ubc.bc on the current patch c.ubc.patch (its pairing set): the mass rate of
-// the pairing into clAUX column 1, the species sums of TG, the variants, the applier by
-// variable over the faces.
-void uskApplyBoundPatch(HcContext& c);
+// The condition c.ubc.bc on boundary patch `patch` (its pairing set): the mass rate of the
+// pairing into clAUX column 1, the species sums of TG, the variants, the applier by variable
+// over the faces.
+void uskApplyBoundPatch(HcContext& c, std::int32_t patch);
 // usFBV of variable iphi from its conditions (uskBCFaceValue; zero gradient where it has none)
 // and on the faces of no patch (uskWallFaces mode 2), no coefficient touched; the current
 // variable stays as it was.
@@ -48,72 +84,75 @@ inline bool uskInPhase(const HcContext& c, std::int32_t k) {
   return true;
 }
 
-// routine() for the cell of each face of the current patch, the face, its place in the list
-// and the cell current.
+// routine(q) for the cell of each face of boundary patch `patch`, at position q: the cell, the
+// face and its place in the patch's face list.
 template <class F>
-void uskForEachPatchCell(HcContext& c, F&& routine) {
-  UskSrcState& s = c.usrc;
+void uskForEachPatchCell(const HcContext& c, std::int32_t patch, F&& routine) {
   const UskGrid& g = c.ugrid.grid;
-  const TPatch& p = c.cas.Patches(c.ubc.patch);
+  const TPatch& p = c.cas.Patches(patch);
   for (std::int32_t k = 0; k < p.NoFaces; ++k) {
-    s.face = p.fcLIst[static_cast<std::size_t>(k)];
-    s.pos = k + 1;
-    s.cell = g.facebs(s.face).Cell;
-    routine();
+    const std::int32_t face = p.fcLIst[static_cast<std::size_t>(k)];
+    routine(UskPos{g.facebs(face).Cell, face, k + 1});
   }
-  s.cell = s.face = s.pos = 0;
 }
 
-// applier(w, d) for each face of the current patch whose cell lies in the current phase, the
-// face and its cell current: w = phase factor x area, d the distance from the cell centre.
+// applier(q, w, d) for each face of boundary patch `patch` whose cell lies in the current phase,
+// at position q (uskForEachPatchCell): w = phase factor x area, d the distance from the cell
+// centre.
 template <class F>
-void uskForEachBoundFace(HcContext& c, F&& applier) {
+void uskForEachBoundFace(const HcContext& c, std::int32_t patch, F&& applier) {
   const UskGrid& g = c.ugrid.grid;
-  uskForEachPatchCell(c, [&] {
-    if (!uskInPhase(c, c.usrc.cell)) return;
-    const UskFaceBS& r = g.facebs(c.usrc.face);
-    applier((c.usrc.PhaseMode == 0 ? 1.0 : uskPhaseFactor(c)) * r.Area, double{r.Dist});
+  uskForEachPatchCell(c, patch, [&](const UskPos& q) {
+    if (!uskInPhase(c, q.cell)) return;
+    const UskFaceBS& r = g.facebs(q.face);
+    applier(q, (c.usrc.PhaseMode == 0 ? 1.0 : uskPhaseFactor(c.usrc, q.cell)) * r.Area,
+            double{r.Dist});
   });
 }
 
-// Value and Coef of condition e: a constant once, else per cell of the current patch into
+// Value and Coef of condition e: a constant once, else per cell of boundary patch `patch` into
 // clAUX column 3 (uskCacheBoundValue) or 2 (uskCacheBoundCoef).
-void uskPrepBoundVariants(HcContext& c, const TSourceEntry& e);
-void uskCacheBoundValue(HcContext& c, const TSourceEntry& e);
-void uskCacheBoundCoef(HcContext& c, const TSourceEntry& e);
+void uskPrepBoundVariants(HcContext& c, std::int32_t patch, const TSourceEntry& e);
+void uskCacheBoundValue(HcContext& c, std::int32_t patch, const TSourceEntry& e);
+void uskCacheBoundCoef(HcContext& c, std::int32_t patch, const TSourceEntry& e);
 
-// The appliers at the current face of weight w and distance d.
-// Any variable but PF, VOF and TG.
-void uskBCGeneral(HcContext& c, double w, double d);
+// The appliers at the face of position q, of weight w and distance d.
+// Any variable but PF, VOF and TG, on its kit alone: the face's term into the kit's coefficient
+// set (|what Rp received| added to term) and its face value; in the residual-only mode the
+// face's flux into Rp alone.
+void uskBCGeneral(const UskBCKit& k, const UskPos& q, double w, double d, double& term);
 // TG without species: the inflowing mass carries the cell's heat capacity (or the enthalpy
 // secant towards Value) and the condition's first DH coefficient; kind -6 stops (Solver 118).
-void uskBCTemp(HcContext& c, double w, double d);
+void uskBCTemp(HcContext& c, const UskPos& q, double w, double d);
 // TG with species: the species sums of clAUX columns 4 to 6 in place of the fluid's terms.
-void uskBCTempConc(HcContext& c, double w, double d);
+void uskBCTempConc(HcContext& c, const UskPos& q, double w, double d);
 // VOF: kind -3 only (else Solver 150): the volume flux of the VOF phase into Rp and
 // fcVolFlowBV.
-void uskBCVOF(HcContext& c, double w);
+void uskBCVOF(HcContext& c, const UskPos& q, double w);
 // The face value = the cell value.
-void uskBCZeroGrad(HcContext& c);
-// The face value from the condition alone: with a PF condition on the patch, Value on inflow
-// and the cell value on outflow; without one, Value on a wall patch, else the cell value.
-void uskBCFaceValue(HcContext& c);
-// The mass rate per unit area of the patch's PF condition at the current cell (the face's
-// centre when a face is current) into clAUX column 1.
-void uskPFMassRate(HcContext& c);
+void uskBCZeroGrad(HcContext& c, const UskPos& q);
+// The face value from the condition alone on patch `patch`: with a PF condition on the patch,
+// Value on inflow and the cell value on outflow; without one, Value on a wall patch, else the
+// cell value.
+void uskBCFaceValue(HcContext& c, std::int32_t patch, const UskPos& q);
+// The mass rate per unit area of the patch's PF condition at the face of position q into clAUX
+// column 1.
+void uskPFMassRate(HcContext& c, const UskPos& q);
 
-// usFBV of the current face and variable = (b x φ + cc) / a when a > 1e-30, else φ.
-void uskSetBoundFaceValue(HcContext& c, double a, double b, double cc);
+// usFBV of the face of position q and the current variable = (b x φ + cc) / a when a > 1e-30,
+// else φ.
+void uskSetBoundFaceValue(HcContext& c, const UskPos& q, double a, double b, double cc);
 // The face value from the applied coefficients: mass rate a, coefficient coef (1e20 a fixed
 // value, 0 a flux or carried value), conductance g, Value V, and the flux and fixed marks.
-void uskBoundValueByCoefs(HcContext& c, double a, double coef, double g, double V, bool isFlux,
-                          bool isFixed);
+void uskBoundValueByCoefs(HcContext& c, const UskPos& q, double a, double coef, double g, double V,
+                          bool isFlux, bool isFixed);
 // The same with the value at the boundary point (uskValueOnBSFace) in place of the cell value.
-void uskBoundValueByCoefs2(HcContext& c, double a, double coef, double g, double V, bool isFlux,
-                           bool isFixed);
+void uskBoundValueByCoefs2(HcContext& c, const UskPos& q, double a, double coef, double g, double V,
+                           bool isFlux, bool isFixed);
 // uskAddCellSource with the value at the boundary point in place of the cell value in
 // Sp·(PHIref − φ).
-void uskAddBoundCellSource(HcContext& c, bool explicitOnly, double Sp, double PHIref, double Su);
+void uskAddBoundCellSource(HcContext& c, const UskPos& q, bool explicitOnly, double Sp,
+                           double PHIref, double Su);
 
 // The boundary faces of no patch, for the current variable: mode 1 the velocity component
 // normal to the face in a flow cell gets Sp = Porous·area/distance·clGamG towards 0 and the

@@ -297,26 +297,36 @@ template <class V, class T>
   return distPN(k, r, face, k.g->cells(std::abs(r.POS)).Centre, k.g->cells(std::abs(r.NEG)).Centre);
 }
 
-// F⁺_f·n of the face and its s = F_f·Dist_PN, as the interpolation gives them.
+// The share s of a face force F: its normal part times the normal part of the separation d of
+// the cells (or of a cell from its face), (F·n)(d·n). The cells' sums Σ s·A·n taken with the
+// face weights then give back a uniform force exactly on every grid of box cells: at a face of
+// a refined neighbour d leans out of the normal, and the whole product F·d would add its
+// tangential part (a vertical force gave horizontal forces at the hanging faces, and water at
+// rest did not stay at rest).
+template <class D>
+inline double normalShare(const Vec& F, const D& d, const UskVec3& n) {
+  return dot(F, n) * (double{d[0]} * n[0] + double{d[1]} * n[1] + double{d[2]} * n[2]);
+}
+
+// F⁺_f·n of the face and its s = (F_f·n)(Dist_PN·n), as the interpolation gives them.
 [[gnu::always_inline]] inline void facePlus(const BodyKit& k, i32 face) {
   const UskFaceXYZ& r = k.g->facexyz(face);
   const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
   const Vec F = faceMix(r.Weight, plusAt(k, N), plusAt(k, P));
   k.FpFace(face) = dot(F, r.Normal);
-  const UskVec3 d = distPN(k, face);
-  const double s = F[0] * d[0] + F[1] * d[1] + F[2] * d[2];
+  const double s = normalShare(F, distPN(k, face), r.Normal);
   distribute(k, kPlus, face, s);
 }
 
 // F⁻_f of the face from the face values of F⁻, u and F⁻·u: (F⁻·u)_f·n over u_f·n (|F⁻_f·n|
-// where that ratio is negative); the s of (F⁻·u)_f·Dist_PN returned.
+// where that ratio is negative); the share s of (F⁻·u)_f returned.
 [[gnu::always_inline]] inline double minusFace(const BodyKit& k, const UskFaceXYZ& r, i32 face,
                                                const Vec& M, const Vec& Uf, const Vec& MU,
                                                const UskVec3& d) {
   double D = dot(MU, r.Normal) / (dot(Uf, r.Normal) + 1e-20);
   if (D < 0) D = std::abs(dot(M, r.Normal));
   k.FmFace(face) = D;
-  return MU[0] * d[0] + MU[1] * d[1] + MU[2] * d[2];
+  return normalShare(MU, d, r.Normal);
 }
 
 [[gnu::always_inline]] inline void faceMinus(const BodyKit& k, i32 face) {
@@ -364,23 +374,21 @@ constexpr i32 kFacesAhead = 16;
   const UskVec3 d = distPN(k, r, face, p.centre, n.centre);
   const Vec F = triple(kMixPlus);
   k.FpFace(face) = dot(F, r.Normal);
-  const double sPlus = F[0] * d[0] + F[1] * d[1] + F[2] * d[2];
+  const double sPlus = normalShare(F, d, r.Normal);
   const double sMinus =
       minusFace(k, r, face, triple(kMixMinus), triple(kMixVel), triple(kMixMinusU), d);
   distributeBoth(k, r, P, N, sPlus, sMinus);
 }
 
 // The faces that close a flow cell's sum: its boundary faces and the contact faces with the
-// structure, each s = −((x_face − x_C)·F(C))·A·Por(C) along the face's normal.
+// structure, each s = −((x_face − x_C)·n)(F(C)·n)·A·Por(C) along the face's normal n.
 template <class CellForce>
 void closeSums(const BodyKit& k, std::size_t set, const UskGridService& s, CellForce force) {
   const UskGrid& g = *k.g;
   const auto close = [&](i32 C, float area, const UskVec3& centre, const UskVec3& n) {
     const UskVec3& xc = g.cells(C).Centre;
-    const Vec F = force(C);
-    double proj = 0;
-    for (std::size_t d = 0; d < 3; ++d) proj += (double{centre[d]} - xc[d]) * F[d];
-    const double v = -proj * area * k.porAt(C);
+    const Vec d{double{centre[0]} - xc[0], double{centre[1]} - xc[1], double{centre[2]} - xc[2]};
+    const double v = -normalShare(force(C), d, n) * area * k.porAt(C);
     for (std::size_t d = 0; d < 3; ++d)
       if (k.balanced[d]) k.acc(set, d, C) += n[d] * v;
   };
@@ -448,10 +456,9 @@ void acReadBodyForceModel(HcContext& c) {
   b.IsTimeRHIE_CHOW = spedatLog(c, "IsTimeRHIE_CHOW", false) && !cas.Main.isSteady;
 }
 
-void uskAddForceCoef(HcContext& c, int d, double value, double coefficient) {
+void uskAddForceCoef(HcContext& c, std::int32_t k, int d, double value, double coefficient) {
   UskWorkArrays& w = c.uskWork;
   const std::size_t j = static_cast<std::size_t>(d);
-  const i32 k = c.usrc.cell;
   if (w.clForcePLUS[j].allocated()) w.clForcePLUS[j](k, 1) += value;
   if (w.clForceMINUS[j].allocated()) w.clForceMINUS[j](k, 1) += coefficient;
 }
@@ -466,11 +473,9 @@ void uskPorousBodyForces(HcContext& c) {
     for (int d = 0; d < 3; ++d) {
       if (x.UG(static_cast<Axis>(d)) == 0) continue;
       const UskPorousTerm t = uskPorousCellTerm(c, C, static_cast<std::size_t>(d));
-      c.usrc.cell = C;
-      uskAddForceCoef(c, d, t.Su, t.Sp);
+      uskAddForceCoef(c, C, d, t.Su, t.Sp);
     }
   }
-  c.usrc.cell = 0;
 }
 
 void uskApplyBodyForcePatch(HcContext& c, std::int32_t patch, std::int32_t iphi) {

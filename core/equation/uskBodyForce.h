@@ -4,9 +4,11 @@
 // collected per cell in the split form F⁺ − F⁻·u (clForcePLUS, clForceMINUS: per unit fluid
 // volume), expressed at each inner face as a normal value and coefficient (fcForcePLUS_FACE,
 // fcForceMINUS_FACE, read by the face mass fluxes) and rebuilt in the cells from those face
-// values, so that cell and face forces balance: with s the face force along the line between
-// the two centres, each cell takes its share of s·A·n over its faces, the boundary faces close
-// the sum, and the result divided by the fluid volume is the balanced cell force. A direction
+// values, so that cell and face forces balance: with s the normal face force times the normal
+// part of the line between the two centres (the whole line would lean a vertical force sideways
+// at the faces of refined cells), each cell takes its share of s·A·n over its faces, the
+// boundary faces close the sum, and the result divided by the fluid volume is the balanced cell
+// force. A direction
 // is balanced when its velocity exists and the grid has more than one finest column along it.
 // The net force enters the momentum equations as an explicit source (uskAddBodyForceRHS).
 #pragma once
@@ -37,8 +39,8 @@ void uskCollectBodyForceSources(HcContext& c);
 // The volume source of variable iphi on patch `patch` (0 the whole domain) over its cells.
 void uskApplyBodyForcePatch(HcContext& c, std::int32_t patch, std::int32_t iphi);
 
-// At the current cell: F⁺ of direction d (0..2) += value, F⁻ += coefficient.
-void uskAddForceCoef(HcContext& c, int d, double value, double coefficient);
+// At cell k: F⁺ of direction d (0..2) += value, F⁻ += coefficient.
+void uskAddForceCoef(HcContext& c, std::int32_t k, int d, double value, double coefficient);
 
 // The resistance of the porous-structure models (the terms of uskPorousResistance) into the
 // force arrays of the flow cells.

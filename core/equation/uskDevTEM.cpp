@@ -59,7 +59,7 @@ void wallHeat(HcContext& c, double& Q, double& W) {
     const i32 ib = wallBound(cas, ip);
     if (ib == 0 || cas.Patches(ip).active != 1) continue;
     s.zone = ip;
-    uskForEachSourceCell(c, [&](double a) { uskSumWallHeat(c, ib, a, Q, W); });
+    uskForEachSourceCell(c, [&](const UskPos& q, double a) { uskSumWallHeat(c, q, ib, a, Q, W); });
   }
   s.zone = 0;
   if (c.run.IsParallel) mpSUM2_8(Q, W);
@@ -132,9 +132,9 @@ void bulkAndShift(HcContext& c, std::string_view patch) {
 
 }  // namespace
 
-void uskSumWallHeat(HcContext& c, std::int32_t i, double a, double& Q, double& W) {
+void uskSumWallHeat(HcContext& c, const UskPos& q, std::int32_t i, double a, double& Q, double& W) {
   W += a;
-  Q += a * acGetVariantValue(c, c.cas.VBound(i).Value, c.usrc.cell);
+  Q += a * acGetVariantValue(c, c.cas.VBound(i).Value, q.cell);
 }
 
 void uskCalcDevTEM(HcContext& c, int mode) {

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "core/base/acKernel.h"
+
 namespace hc {
 
 struct HcContext;
@@ -28,8 +30,8 @@ void uskCalcDevTEM(HcContext& c, int mode);
 // ("CYCLE_BS_Z") and the volume mean, and the temperature is shifted to WhatTZERO's reference.
 void uskShiftTemperature(HcContext& c);
 
-// The per-cell routine of the wall heat, at the current cell of weight a of boundary entry i:
-// W += a, Q += a·(value of the entry).
-void uskSumWallHeat(HcContext& c, std::int32_t i, double a, double& Q, double& W);
+// The per-cell routine of the wall heat, at the cell of position q of weight a of boundary
+// entry i: W += a, Q += a·(value of the entry).
+void uskSumWallHeat(HcContext& c, const UskPos& q, std::int32_t i, double a, double& Q, double& W);
 
 }  // namespace hc

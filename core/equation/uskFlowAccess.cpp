@@ -115,9 +115,9 @@ void uskGetCellVelocityOld2(const HcContext& c, UskVec3& v, std::int32_t cell) {
     velocityOf(c, c.fields.usF8OLD_2, v, cell);
 }
 
-void uskCurCellVelocity4(const HcContext& c, float& u, float& v, float& w) {
+void uskCurCellVelocity4(const HcContext& c, const UskPos& at, float& u, float& v, float& w) {
   UskVec3 x{};
-  uskGetCellVelocity(c, x, c.usrc.cell);
+  uskGetCellVelocity(c, x, at.cell);
   u = x[0];
   v = x[1];
   w = x[2];

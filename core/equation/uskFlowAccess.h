@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/base/acKernel.h"
 #include "parall/uskGrid.h"
 
 namespace hc {
@@ -26,8 +27,8 @@ void uskGetCellVelocity(const HcContext& c, UskVec3& v, std::int32_t cell);
 void uskGetCellVelocityOld(const HcContext& c, UskVec3& v, std::int32_t cell);
 // 0 in a steady run and unless TemporalSheme is 2.
 void uskGetCellVelocityOld2(const HcContext& c, UskVec3& v, std::int32_t cell);
-// The current cell's (c.usrc.cell).
-void uskCurCellVelocity4(const HcContext& c, float& u, float& v, float& w);
+// The velocity of the cell of position `at`, in single precision.
+void uskCurCellVelocity4(const HcContext& c, const UskPos& at, float& u, float& v, float& w);
 
 // ---- force and source parts of a cell (components of absent velocities 0) --------------------
 

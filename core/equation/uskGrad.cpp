@@ -5,7 +5,9 @@
 
 #include "core/base/acContext.h"
 #include "core/base/acIO.h"
+#include "core/case/acSources.h"
 #include "core/case/acSpeData.h"
+#include "core/case/acVariant.h"
 #include "core/grid/uskExchange.h"
 #include "core/grid/uskIter.h"
 #include "ftools/fformat.h"
@@ -45,6 +47,29 @@ UskGradKit uskGradKit(HcContext& c) {
   k.ModelCALC_GRAD = f.ModelCALC_GRAD;
   k.ModelLSM_WEIGHT = f.ModelLSM_WEIGHT;
   k.IsP_BN_EXT = f.IsP_BN_EXT;
+  const AcIntSources& src = c.cas.Src;
+  const AcUskModelArrays& m = c.marr.u;
+  k.wall.buoyancy = src.ArxForce == 3 && k.idx.IVOF == 0 && m.RhoG.allocated();
+  k.wall.g = {src.AGravX, src.AGravY, src.AGravZ};
+  k.wall.DensArx = src.DensArx;
+  k.wall.RhoG = &m.RhoG;
+  if (c.ubody.ModelRHIE_CHOW)
+    for (std::size_t j = 0; j < 3; ++j)
+      if (w.clForcePLUS[j].allocated()) k.wall.ForcePlus[j] = &w.clForcePLUS[j];
+  // the velocities' constant explicit sources of the whole domain that the cell sources carry
+  // (the body-force model takes them into F⁺ under "BodyForce.*")
+  for (std::size_t j = 0; j < 3 && !c.ubody.IsBodyForceDomain; ++j) {
+    const i32 iphi = k.idx.UG(static_cast<Axis>(j));
+    const i32 e = iphi == 0 ? 0 : acFindSource(c.cas, 0, iphi);
+    if (e == 0) continue;
+    float value = 0, coef = 0;
+    bool constValue = false, constCoef = false;
+    acGetVariantConst(c.cas.VSource(e).Value, value, constValue);
+    acGetVariantConst(c.cas.VSource(e).Coef, coef, constCoef);
+    if (!constValue || !constCoef || stkBCKindOf(coef) != StkBCKind::BC_FIXFLUX) continue;
+    k.wall.domain[j] = value;
+    k.wall.anyDomain = true;
+  }
   k.IsPOOR_MESH = c.usk.IsPOOR_MESH;
   k.IsPOOR_MESH_TGS = c.usk.IsPOOR_MESH_TGS;
   i32 n = 0;
@@ -183,6 +208,23 @@ double uskGradBSValue(const UskGradKit& k, std::int32_t b, std::int32_t iPHI, st
 
 double uskGradFCValue(const UskGradKit& k, std::int32_t f, std::int32_t iPHI, std::int32_t cell) {
   return extrapolated(k, (*k.usF8)(cell, iPHI), k.g->facexyz(f).Centre, cell);
+}
+
+double uskGradWallPressure(const UskGradKit& k, std::int32_t b, std::int32_t cell) {
+  const double p = (*k.usF8)(cell, k.idx.IPF);
+  const UskWallForce& w = k.wall;
+  const bool plus = w.ForcePlus[0] || w.ForcePlus[1] || w.ForcePlus[2];
+  if (!w.buoyancy && !plus && !w.anyDomain) return p;
+  const UskVec3& xb = k.g->facebs(b).Centre;
+  const UskVec3& xc = k.g->cells(cell).Centre;
+  const double rho = w.buoyancy ? (*w.RhoG)(cell, 1) - w.DensArx : 0.0;
+  double dp = 0.0;
+  for (std::size_t j = 0; j < 3; ++j) {
+    double F = rho * w.g[j] + w.domain[j];
+    if (w.ForcePlus[j]) F += (*w.ForcePlus[j])(cell, 1);
+    dp += F * (double{xb[j]} - xc[j]);
+  }
+  return p + dp;
 }
 
 // ---- the repair and the stop -----------------------------------------------------------------
@@ -330,9 +372,9 @@ double gaussBSValue(const UskGradKit& k, std::int32_t b, std::int32_t c, std::in
     }
     if (bit15 && (r.BCFlags & 1) != 0) return (*k.usFBV)(b, iPHI);
     if (k.IsP_BN_EXT) return uskGradBSValue(k, b, iPHI, c);
-    return (*k.usF8)(c, iPHI);
+    return uskGradWallPressure(k, b, c);
   }
-  if (press && !bit15 && !k.IsP_BN_EXT) return (*k.usF8)(c, iPHI);
+  if (press && !bit15 && !k.IsP_BN_EXT) return uskGradWallPressure(k, b, c);
   return uskGradBSValue(k, b, iPHI, c);
 }
 

@@ -38,6 +38,20 @@ enum class UskGradTarget : int { clgrad = 1, usgradbuf = 2, clgradcor = 3 };
 // What the gradient routines read and write. The entries fill it from the context once per
 // call; comm is the context of a parallel run (the halo exchanges and the reductions), null in
 // a serial run.
+// The body force per unit of fluid volume that the pressure of a cell at a wall balances when
+// the fluid is at rest: the buoyancy (RhoG - DensArx)·g of ArxForce 3 without a free surface,
+// the constant explicit sources (SR_FIXSOURCE) of the velocities in the whole domain that the
+// cell sources carry, and the collected force F⁺ of the body-force model.
+struct UskWallForce {
+  bool buoyancy = false;
+  std::array<double, 3> g{};
+  double DensArx = 0;
+  std::array<double, 3> domain{};  // the domain's explicit sources, N/m³
+  bool anyDomain = false;
+  const cf::Array<float, 2>* RhoG = nullptr;
+  std::array<const cf::Array<double, 2>*, 3> ForcePlus{};  // null where there is none
+};
+
 struct UskGradKit {
   const UskGrid* g = nullptr;
   const UskGridService* s = nullptr;
@@ -61,6 +75,7 @@ struct UskGradKit {
   AcPhiIndex idx;
   std::int32_t ModelCALC_GRAD = 2, ModelLSM_WEIGHT = 3, MAXGRADITER = 10;
   bool IsP_BN_EXT = false, IsPOOR_MESH = false, IsPOOR_MESH_TGS = false;
+  UskWallForce wall;
   HcContext* comm = nullptr;
   // The trace: the listing (null when closed), the sweep, the traced cell (0 none).
   os::Unit* listing = nullptr;
@@ -111,6 +126,11 @@ double uskGradSourceValue(const UskGradKit& k, std::int32_t cell, std::int32_t i
                           UskGradSource src);
 // usF8(cell, iPHI) extrapolated with usgradbuf to boundary face b, to inner face f.
 double uskGradBSValue(const UskGradKit& k, std::int32_t b, std::int32_t iPHI, std::int32_t cell);
+// The pressure of wall face b (a boundary face without a pressure condition) of cell `cell`:
+// the cell's pressure carried to the face by the body force of the cell (k.wall), p + F·(x_b -
+// x_c), so that a fluid at rest under gravity has the hydrostatic wall pressure its gradient
+// and the momentum balance need; the cell's pressure where no body force acts.
+double uskGradWallPressure(const UskGradKit& k, std::int32_t b, std::int32_t cell);
 double uskGradFCValue(const UskGradKit& k, std::int32_t f, std::int32_t iPHI, std::int32_t cell);
 inline double uskGradCellValue(const UskGradKit& k, std::int32_t iPHI, std::int32_t cell) {
   return (*k.usF8)(cell, iPHI);

@@ -567,7 +567,7 @@ bool lsmBSValue(const UskGradKit& k, std::int32_t b, std::int32_t c, std::int32_
   const bool bit15 = (r.flags & 0x8000) != 0;
   if (iPHI == x.IPF) {
     if (!bit15) {
-      v = (*k.usF8)(c, iPHI);
+      v = uskGradWallPressure(k, b, c);
       return !k.IsP_BN_EXT;
     }
     v = (*k.usFBV)(b, iPHI);

@@ -34,15 +34,11 @@ double gradOr0(HcContext& c, i32 iphi, i32 j, i32 k) {
   return iphi != 0 ? c.fields.clgrad(j, k, iphi) : 0.0;
 }
 
-// f(k) for every flow cell of the process, own and halo, k current.
+// f(k) for every flow cell k of the process, own and halo.
 template <class F>
-void forFlowCells(HcContext& c, F&& f) {
+void forFlowCells(const HcContext& c, F&& f) {
   const UskListView l = uskCellList(c.ugrid, kUskPhaseFlow);
-  for (i32 i = 1; i <= l.size(); ++i) {
-    c.usrc.cell = l.at(i);
-    f(c.usrc.cell);
-  }
-  c.usrc.cell = 0;
+  for (i32 i = 1; i <= l.size(); ++i) f(l.at(i));
 }
 
 // The user variable of the name, 0 when the case has none.
@@ -71,24 +67,25 @@ void uskMomentumSources(HcContext& c, i32 d) {
   if (x.IVOF != 0) {
   } else if (src.ArxForce == 3) {
     forFlowCells(c, [&](i32 k) {
-      uskAddCellSource(c, true, 0, 0, volPor(c, k) * (rho(k) - src.DensArx) * gd);
+      uskAddCellSource(c, k, true, 0, 0, volPor(c, k) * (rho(k) - src.DensArx) * gd);
     });
   } else if (src.ArxForce == 2 && x.ITG != 0) {
     uskCalcBeta(c);
     forFlowCells(c, [&](i32 k) {
       const double beta = m.clAUX(k, auxColumn(AuxCol::BetaT));
       const double dT = c.fields.usF8(k, x.ITG) - src.TArx;
-      uskAddCellSource(c, true, 0, 0, -volPor(c, k) * rho(k) * gd * dT * beta);
+      uskAddCellSource(c, k, true, 0, 0, -volPor(c, k) * rho(k) * gd * dT * beta);
     });
   }
   // 3: the pressure gradient.
   if (x.IPF != 0)
     forFlowCells(c, [&](i32 k) {
-      uskAddCellSource(c, true, 0, 0, -volPor(c, k) * gradOr0(c, x.IPF, d, k));
+      uskAddCellSource(c, k, true, 0, 0, -volPor(c, k) * gradOr0(c, x.IPF, d, k));
     });
   // 4: the developed flow's pressure gradient.
   if (src.DEV_MODE == 2 && d == 3)
-    forFlowCells(c, [&](i32 k) { uskAddCellSource(c, true, 0, 0, src.DEV_DPDZ * volPor(c, k)); });
+    forFlowCells(c,
+                 [&](i32 k) { uskAddCellSource(c, k, true, 0, 0, src.DEV_DPDZ * volPor(c, k)); });
   // 5: the curvature terms, r the centre's X.
   if (c.cas.IsCylindrical && d != 3) {
     const cf::Array<float, 2>& gam = c.uskWork.clGamG;
@@ -97,10 +94,10 @@ void uskMomentumSources(HcContext& c, i32 d) {
       const double vp = volPor(c, k), G = gam.allocated() ? double{gam(k, 1)} : 0.0;
       const double ux = phiOr0(c, x.IUGX, k), uy = phiOr0(c, x.IUGY, k);
       if (d == 1) {
-        uskAddCellSource(c, false, vp * G / (r * r), 0, vp * rho(k) * uy * uy / r);
+        uskAddCellSource(c, k, false, vp * G / (r * r), 0, vp * rho(k) * uy * uy / r);
       } else {
         const double q = rho(k) * ux / r;
-        uskAddCellSource(c, false, vp * (std::max(q, 0.0) + G / (r * r)), 0,
+        uskAddCellSource(c, k, false, vp * (std::max(q, 0.0) + G / (r * r)), 0,
                          vp * uy * std::max(-q, 0.0));
       }
     });
@@ -122,7 +119,7 @@ void uskIntStressSource(HcContext& c, i32 d) {
     }
     S -= div * c.fields.clGradMuG(d, k, 1);
     if (user != 0) c.fields.usF4(k, user) = static_cast<float>(S);
-    uskAddCellSource(c, true, 0, 0, volPor(c, k) * S);
+    uskAddCellSource(c, k, true, 0, 0, volPor(c, k) * S);
   });
 }
 
@@ -187,10 +184,8 @@ void uskPorousResistance(HcContext& c) {
     const i32 C = l.at(n);
     if (g.usmodelfs(C) == 0) continue;
     const UskPorousTerm t = uskPorousCellTerm(c, C, i);
-    s.cell = C;
-    uskAddCellSource(c, false, t.Sp, 0, t.Su);
+    uskAddCellSource(c, C, false, t.Sp, 0, t.Su);
   }
-  s.cell = 0;
 }
 
 void uskContactFaceFriction(HcContext& c) {
@@ -212,10 +207,8 @@ void uskContactFaceFriction(HcContext& c) {
     const double own = gam.allocated() ? double{gam(C, 1)} : 0.0;
     const double mu = turb ? acWallGamma(c.models, {iphi, {}, C, h, own}) : own;
     const double p = por.allocated() ? double{por(C, 1)} : 1.0;
-    c.usrc.cell = C;
-    uskAddCellSource(c, false, face.Area * p * mu / h, 0, 0);
+    uskAddCellSource(c, C, false, face.Area * p * mu / h, 0, 0);
   }
-  c.usrc.cell = 0;
 }
 
 }  // namespace hc

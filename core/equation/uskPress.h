@@ -76,16 +76,18 @@ UskMomDiagKit uskMomDiagKit(HcContext& c);
 
 // ---- the conditions and sources of PF ---------------------------------------------------
 
-// The condition of the current boundary face (c.usrc.face, its cell c.usrc.cell) with weight w.
-void usBC_PF(HcContext& c, double w);
-// The source at the current cell (c.usrc.cell) with weight w.
-void uskAddSourcePF(HcContext& c, double w);
+// The condition of boundary patch `patch` at its face of position q with weight w.
+void usBC_PF(HcContext& c, std::int32_t patch, const UskPos& q, double w);
+// The source at the cell of position q with weight w.
+void uskAddSourcePF(HcContext& c, const UskPos& q, double w);
 // The mass inflow per unit area that the condition whose variants were evaluated last gives at
-// the current boundary face: what usBC_PF adds as DMASS there, per unit weight.
-double uskPFEntryMassRate(const HcContext& c);
-// The outlet-pressure condition (kind -7) at the current boundary face with the condition's
-// Value: the mass flux per unit area into the domain and its coefficient per unit area.
-void uskBoundPressFlux(const HcContext& c, double Value, double& flux, double& coef);
+// the boundary face of position q: what usBC_PF adds as DMASS there, per unit weight.
+double uskPFEntryMassRate(const HcContext& c, const UskPos& q);
+// The outlet-pressure condition (kind -7) at the boundary face of position q with the
+// condition's Value: the mass flux per unit area into the domain and its coefficient per unit
+// area.
+void uskBoundPressFlux(const HcContext& c, const UskPos& q, double Value, double& flux,
+                       double& coef);
 
 // ---- the face kernels -------------------------------------------------------------------
 

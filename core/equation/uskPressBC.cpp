@@ -16,83 +16,80 @@ namespace {
 
 using enum StkBCKind;
 
-// Value, Coef and the kind of the entry being applied at the current cell, Pc the cell's
-// pressure (the value marker stands for it).
+// Value, Coef and the kind of the entry being applied at a cell, Pc the cell's pressure (the
+// value marker stands for it).
 struct PressEntry {
   StkBCKind kind = BC_LINEAR;
   double Value = 0, Coef = 0, Pc = 0;
 };
 
-PressEntry entryAt(const HcContext& c) {
+PressEntry entryAt(const HcContext& c, i32 cell) {
   const UskSrcState& s = c.usrc;
   const AcUskModelArrays& m = c.marr.u;
   PressEntry e;
-  e.Pc = c.fields.usF8(s.cell, c.cas.PhiIdx.IPF);
+  e.Pc = c.fields.usF8(cell, c.cas.PhiIdx.IPF);
   e.Value =
-      s.IsConstValue ? double{s.ConstValue} : double{m.clAUX(s.cell, auxColumn(AuxCol::BCValue))};
-  e.Coef = s.IsConstCoef ? double{s.ConstCoef} : double{m.clAUX(s.cell, auxColumn(AuxCol::BCCoef))};
+      s.IsConstValue ? double{s.ConstValue} : double{m.clAUX(cell, auxColumn(AuxCol::BCValue))};
+  e.Coef = s.IsConstCoef ? double{s.ConstCoef} : double{m.clAUX(cell, auxColumn(AuxCol::BCCoef))};
   if (stkBCIsSame(e.Value)) e.Value = e.Pc;
   e.kind = stkBCKindOf(e.Coef);
   return e;
 }
 
-// The opening with a quadratic loss at the current boundary face: the pressure extrapolated to
-// the face gives the size of the flux, the cell's pressure its sign.
-AcPressTerm opening(const HcContext& c, const PressEntry& e, double w) {
-  const UskSrcState& s = c.usrc;
+// The opening with a quadratic loss at the boundary face of position q: the pressure
+// extrapolated to the face gives the size of the flux, the cell's pressure its sign.
+AcPressTerm opening(const HcContext& c, const UskPos& q, const PressEntry& e, double w) {
   const UskGrid& g = c.ugrid.grid;
-  const UskVec3& xf = g.facebs(s.face).Centre;
-  const UskVec3& xc = g.cells(s.cell).Centre;
+  const UskVec3& xf = g.facebs(q.face).Centre;
+  const UskVec3& xc = g.cells(q.cell).Centre;
   const UskVec3 d{xf[0] - xc[0], xf[1] - xc[1], xf[2] - xc[2]};
-  const double Pb = e.Pc + uskGradView(c.fields.clgrad, c.cas.PhiIdx.IPF).dot(s.cell, d);
+  const double Pb = e.Pc + uskGradView(c.fields.clgrad, c.cas.PhiIdx.IPF).dot(q.cell, d);
   double K = std::sqrt(2 * std::abs(e.Coef) * std::abs(e.Value - Pb));
   if (e.Value < e.Pc) K = -K;
   return {w * std::abs(e.Coef / (K + 1e-40)), w * K, true};
 }
 
-AcPressTerm conditionTerm(const HcContext& c, const PressEntry& e, double w) {
+AcPressTerm conditionTerm(const HcContext& c, const UskPos& q, const PressEntry& e, double w) {
   if (e.kind == BC_OUTPRESS) {
     double flux = 0, coef = 0;
-    uskBoundPressFlux(c, e.Value, flux, coef);
+    uskBoundPressFlux(c, q, e.Value, flux, coef);
     return {coef * w, flux * w, true};
   }
-  if (e.kind != BC_FIXMASS && e.kind != BC_FIXPRESS && e.Coef < 0) return opening(c, e, w);
+  if (e.kind != BC_FIXMASS && e.kind != BC_FIXPRESS && e.Coef < 0) return opening(c, q, e, w);
   return acPressTerm(e.kind, e.Value, e.Coef, e.Pc, w);
 }
 
-// The mixture density of a free-surface entry: the liquid fraction of the VOF entry of the same
-// zone (found by find: 0 none) while mass flows in and the entry gives a value, else the cell's.
-template <class Find>
-double entryDensity(HcContext& c, double DMASS, Find&& find) {
-  const UskSrcState& s = c.usrc;
-  double u = c.fields.usF8(s.cell, c.cas.PhiIdx.IVOF);
-  const i32 vof = DMASS > 0 ? find() : 0;
-  if (vof != 0) {
-    const double v =
-        acGetVariantValue(c, vof > 0 ? c.cas.VSource(vof).Value : c.cas.VBound(-vof).Value, s.cell);
+// The mixture density of a free-surface entry at cell `cell`: the liquid fraction that
+// vofValue() gives, the value of the VOF entry of the same zone, while mass flows in and the
+// zone has such an entry (hasVof) giving a value, else the cell's.
+template <class Value>
+double entryDensity(HcContext& c, i32 cell, double DMASS, bool hasVof, Value&& vofValue) {
+  double u = c.fields.usF8(cell, c.cas.PhiIdx.IVOF);
+  if (DMASS > 0 && hasVof) {
+    const double v = vofValue();
     if (!stkBCIsSame(v)) u = v;
   }
   return acMixtureDensity(acClipVOF(u), c.model.DensFLU, c.model.DensGAS);
 }
 
-// The term at the current cell into the coefficient set: the mass of a free-surface run turned
-// into volume by rho (1 otherwise).
-void addTerm(HcContext& c, const AcPressTerm& t, double rho) {
+// The term at cell P into the coefficient set: the mass of a free-surface run turned into volume
+// by rho (1 otherwise).
+void addTerm(HcContext& c, i32 P, const AcPressTerm& t, double rho) {
   UskSrcState& s = c.usrc;
   TResidual& r = c.res;
-  s.sys.Ap(s.cell) += t.DCOEF / rho;
-  s.sys.Rp(s.cell) += t.DMASS / rho;
-  c.uskWork.clMassCV(s.cell, 1) += t.DMASS;
+  s.sys.Ap(P) += t.DCOEF / rho;
+  s.sys.Rp(P) += t.DMASS / rho;
+  c.uskWork.clMassCV(P, 1) += t.DMASS;
   r.CurRefTotRes += std::abs(t.DMASS / rho);
   r.RefMassBal += std::abs(t.DMASS);
   if (c.model.IsGALA) r.RefVolBal += std::abs(t.DMASS / rho);
 }
 
 // The term of the trace cell (uskInfoSelectCellPhi of the pressure correction's set-up).
-void trace(HcContext& c, const AcPressTerm& t) {
+void trace(HcContext& c, i32 at, const AcPressTerm& t) {
   const UskDebugState& s = c.udebug;
   const i32 cell = s.InfoCell;
-  if (cell == 0 || cell != c.usrc.cell) return;
+  if (cell == 0 || cell != at) return;
   const int u = s.InfoCellUnit;
   acWriteUnitChar(c, u, "");
   acWriteUnitChar(c, u, "*********** Call usBC_PF *****************************");
@@ -114,14 +111,14 @@ std::size_t boundaryAxis(const UskFaceBS& b) {
 
 }  // namespace
 
-void uskBoundPressFlux(const HcContext& c, double Value, double& flux, double& coef) {
-  const UskSrcState& s = c.usrc;
+void uskBoundPressFlux(const HcContext& c, const UskPos& q, double Value, double& flux,
+                       double& coef) {
   const UskGrid& g = c.ugrid.grid;
-  const UskFaceBS& b = g.facebs(s.face);
+  const UskFaceBS& b = g.facebs(q.face);
   const std::size_t d = boundaryAxis(b);
   const UskWorkArrays& w = c.uskWork;
   const AcUskModelArrays& m = c.marr.u;
-  const i32 P = s.cell;
+  const i32 P = q.cell;
   const i32 iu = c.cas.PhiIdx.UG(axisOf(static_cast<int>(d)));
   const double U = iu != 0 ? c.fields.usF8(P, iu) : 0.0;
   const double por = m.Porous.allocated() ? double{m.Porous(P, 1)} : 1.0;
@@ -144,59 +141,63 @@ void uskBoundPressFlux(const HcContext& c, double Value, double& flux, double& c
   flux = (U + H / M) * rho * n - (Pc - Value - dx * gx) * coef;
 }
 
-double uskPFEntryMassRate(const HcContext& c) {
-  return conditionTerm(c, entryAt(c), 1.0).DMASS;
+double uskPFEntryMassRate(const HcContext& c, const UskPos& q) {
+  return conditionTerm(c, q, entryAt(c, q.cell), 1.0).DMASS;
 }
 
-void usBC_PF(HcContext& c, double w) {
+void usBC_PF(HcContext& c, std::int32_t patch, const UskPos& q, double w) {
   UskSrcState& s = c.usrc;
-  const PressEntry e = entryAt(c);
-  const AcPressTerm t = conditionTerm(c, e, w);
+  const PressEntry e = entryAt(c, q.cell);
+  const AcPressTerm t = conditionTerm(c, q, e, w);
   if (t.fixes) c.loop.sweep.IsPLevelFree = false;
-  trace(c, t);
+  trace(c, q.cell, t);
   if (!c.model.IsGALA) {
     if (s.ResidualOnly) {
-      s.sys.Rp(s.cell) += t.DMASS;
+      s.sys.Rp(q.cell) += t.DMASS;
     } else {
-      addTerm(c, t, 1.0);
+      addTerm(c, q.cell, t, 1.0);
     }
   } else {
-    const double rho = entryDensity(c, t.DMASS, [&] { return -c.ubc.vofBC; });
+    const i32 vof = c.ubc.vofBC;
+    const double rho = entryDensity(c, q.cell, t.DMASS, vof != 0, [&] {
+      return acGetVariantValue(c, c.cas.VBound(vof).Value, q, patch);
+    });
     if (s.ResidualOnly) {
-      s.sys.Rp(s.cell) += t.DMASS;
+      s.sys.Rp(q.cell) += t.DMASS;
     } else {
-      addTerm(c, t, rho);
+      addTerm(c, q.cell, t, rho);
     }
     // The face's volume flow: DMASS already carries the face's weight.
     if (c.uskWork.fcVolFlowBV.allocated())
-      c.uskWork.fcVolFlowBV(s.face, 1) = static_cast<float>(t.DMASS / rho);
+      c.uskWork.fcVolFlowBV(q.face, 1) = static_cast<float>(t.DMASS / rho);
   }
   if (s.ResidualOnly) return;
-  c.fields.usFBV(s.face, c.cas.PhiIdx.IPF) = e.kind == BC_FIXMASS ? e.Pc : e.Value;
+  c.fields.usFBV(q.face, c.cas.PhiIdx.IPF) = e.kind == BC_FIXMASS ? e.Pc : e.Value;
 }
 
-void uskAddSourcePF(HcContext& c, double w) {
+void uskAddSourcePF(HcContext& c, const UskPos& q, double w) {
   UskSrcState& s = c.usrc;
-  const PressEntry e = entryAt(c);
+  const PressEntry e = entryAt(c, q.cell);
   const AcPressTerm t = acPressTerm(e.kind, e.Value, e.Coef, e.Pc, w);
   if (t.fixes) c.loop.sweep.IsPLevelFree = false;
   if (!c.model.IsGALA) {
     if (s.ResidualOnly) {
-      s.sys.Rp(s.cell) += t.DMASS;
+      s.sys.Rp(q.cell) += t.DMASS;
     } else {
-      addTerm(c, t, 1.0);
+      addTerm(c, q.cell, t, 1.0);
     }
     return;
   }
   if (s.ResidualOnly) {
-    s.sys.Rp(s.cell) += t.DMASS;
+    s.sys.Rp(q.cell) += t.DMASS;
     return;
   }
-  const double rho = entryDensity(c, t.DMASS, [&] {
-    const AcPhiIndex& x = c.cas.PhiIdx;
-    return x.IVOF != 0 ? acFindSource(c.cas, s.zone, x.IVOF) : 0;
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  const i32 vof = x.IVOF != 0 ? acFindSource(c.cas, s.zone, x.IVOF) : 0;
+  const double rho = entryDensity(c, q.cell, t.DMASS, vof != 0, [&] {
+    return acGetVariantValue(c, c.cas.VSource(vof).Value, q.cell);
   });
-  addTerm(c, t, rho);
+  addTerm(c, q.cell, t, rho);
 }
 
 }  // namespace hc

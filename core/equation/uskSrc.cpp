@@ -50,28 +50,23 @@ i32 speciesOf(const AcModel& m, i32 iphi) {
   return 0;
 }
 
-// What an applier starts from at the current cell: the kind, Value (the marker gives the
+// What an applier starts from at a cell: the kind, Value (the marker gives the
 // cell's value), Coef, the paired mass rate a and its inflowing part ap, the cell value.
 struct SrcValues {
   StkBCKind kind = StkBCKind::BC_LINEAR;
   double Value = 0, Coef = 0, a = 0, ap = 0, phi = 0;
 };
 
-// What the appliers read of the current variable and entry, taken once for a loop of cells:
-// where the sources go, Value and Coef (constants, or per cell in clAUX columns 3 and 2), the
-// paired mass rate (clAUX column 1; null unpaired), the density, the residual-only mode.
-struct SrcKit {
-  UskCellSourceKit add;
-  UskView<const float> value, coef, mass, rho;
-  float ConstValue = 0, ConstCoef = 0;
-  StkBCKind ConstKind = StkBCKind::BC_LINEAR;
-  bool ConstSame = false, ResidualOnly = false;
-};
+using SrcKit = UskSrcKit;
 
 SrcKit srcKit(const HcContext& c) {
-  const UskSrcState& s = c.usrc;
-  const AcUskModelArrays& m = c.marr.u;
-  SrcKit k;
+  return uskSrcKit(c.usrc, c.marr.u);
+}
+
+}  // namespace
+
+UskSrcKit uskSrcKit(const UskSrcState& s, const AcUskModelArrays& m) {
+  UskSrcKit k;
   k.add = uskCellSourceKit(s);
   if (!s.IsConstValue) k.value = uskView(m.clAUX, auxColumn(AuxCol::BCValue));
   if (!s.IsConstCoef) k.coef = uskView(m.clAUX, auxColumn(AuxCol::BCCoef));
@@ -84,6 +79,8 @@ SrcKit srcKit(const HcContext& c) {
   k.ResidualOnly = s.ResidualOnly;
   return k;
 }
+
+namespace {
 
 [[gnu::always_inline]] inline SrcValues valuesAt(const SrcKit& k, i32 P) {
   SrcValues v;
@@ -106,11 +103,25 @@ SrcKit srcKit(const HcContext& c) {
   return v;
 }
 
-SrcValues valuesAt(const HcContext& c) {
-  return valuesAt(srcKit(c), c.usrc.cell);
+SrcValues valuesAt(const HcContext& c, i32 P) {
+  return valuesAt(srcKit(c), P);
 }
 
-// What the mass flow of the zone carries at the current cell per unit weight (the structured
+// The mass rate per unit volume that the zone's PF entry whose variants were evaluated last
+// gives at each cell of the zone (what uskAddSourcePF adds as DMASS there, per unit weight),
+// into clAUX column 1: the mass a source of another variable in the same zone carries.
+void pfMassRates(HcContext& c) {
+  SrcKit k = srcKit(c);
+  k.add.phi = uskView(std::as_const(c.fields.usF8), c.cas.PhiIdx.IPF);
+  k.mass = {};
+  const UskView<float> rate = uskView(c.marr.u.clAUX, auxColumn(AuxCol::BCMassFlux));
+  uskForEachZoneCell(c, [&](i32 cell, i32, double) {
+    const SrcValues v = valuesAt(k, cell);
+    rate(cell) = static_cast<float>(acPressTerm(v.kind, v.Value, v.Coef, v.phi, 1.0).DMASS);
+  });
+}
+
+// What the mass flow of the zone carries at a cell per unit weight (the structured
 // twin's StkHeatFlow): cm the coefficient of its inflow, Hm the flux of the cell's own state,
 // Q the explicit part of the inflow. Any variable but TG: a+, a·φ and 0.
 [[gnu::always_inline]] inline StkHeatFlow plainFlow(const SrcValues& v) {
@@ -195,9 +206,9 @@ void residualOnly(const SrcKit& k, i32 P, const SrcValues& v, const SrcTerm& t, 
   return t.exchanges() ? t.rp(v.phi) : none;
 }
 
-double applyKind(HcContext& c, const SrcValues& v, double w, const StkHeatFlow& h,
+double applyKind(HcContext& c, i32 P, const SrcValues& v, double w, const StkHeatFlow& h,
                  const double* ref = nullptr) {
-  return applyKind(srcKit(c), c.usrc.cell, v, w, h, c.res.CurRefTotRes, ref);
+  return applyKind(srcKit(c), P, v, w, h, c.res.CurRefTotRes, ref);
 }
 
 // The general applier at cell P of weight w.
@@ -232,15 +243,14 @@ bool byMassRefused(HcContext& c, const SrcValues& v) {
   return true;
 }
 
-// The flow of one fluid at the current cell: the inflow carries the heat capacity B (CpG, or
+// The flow of one fluid at cell k: the inflow carries the heat capacity B (CpG, or
 // the secant of the material's enthalpy between the cell and Value where the shared rule says
 // so) and the entry's first DH coefficient; the cell's own state its enthalpy (CpG·TG while the
 // specific heats are constant, else HHG) from the reference enthalpy H0.
-StkHeatFlow fluidFlow(HcContext& c, const SrcValues& v) {
+StkHeatFlow fluidFlow(HcContext& c, i32 k, const SrcValues& v) {
   const UskSrcState& s = c.usrc;
   if (s.pairPF == 0) return {};
   const AcUskModelArrays& m = c.marr.u;
-  const i32 k = s.cell;
   const double cp = m.CpG.allocated() ? double{m.CpG(k, 1)} : 1.0;
   const bool varying = !c.loop.IsFlowPropDone.IsConstCP && m.HHG.allocated();
   const i32 mat = c.ugrid.grid.usmatf(k);
@@ -301,8 +311,8 @@ void speciesSums(HcContext& c, i32 tgSrc) {
   UskSrcState& s = c.usrc;
   const i32 tg = s.iphi, lo = lowCell(c);
   const StkSpeciesKit sk = speciesKit(c);
-  uskForEachSourceCell(c, [&](double) {
-    const Idx p = s.cell - lo;
+  uskForEachSourceCell(c, [&](const UskPos& q, double) {
+    const Idx p = q.cell - lo;
     sk.cm[p] = sk.Hm[p] = sk.Q[p] = sk.QOut[p] = sk.cmOut[p] = 0;
   });
   for (i32 n = 1; n <= c.model.ConcCount; ++n) {
@@ -334,29 +344,25 @@ void tempBetweenFlowAndStructure(HcContext& c) {
     const UskContactSides sides = uskContactSides(face);
     const i32 F = std::abs(sides.flow), S = std::abs(sides.solid);
     const bool ownF = F <= g.IsCVL, ownS = S <= g.IsCVL;
-    s.cell = F;
-    s.face = f;
     // The variants at F, also where F is a halo cell the zone's cells leave out.
     const TSourceEntry& e = c.cas.VSource(s.entry);
     AcUskModelArrays& m = c.marr.u;
     if (!s.IsConstValue) m.clAUX(F, auxColumn(AuxCol::BCValue)) = acGetVariantValue(c, e.Value, F);
     if (!s.IsConstCoef) m.clAUX(F, auxColumn(AuxCol::BCCoef)) = acGetVariantValue(c, e.Coef, F);
-    const SrcValues v = valuesAt(c);
+    const SrcValues v = valuesAt(c, F);
     if (byMassRefused(c, v)) continue;
     const double w = acPhaseWeight(1, por.allocated() ? &por(F, 1) : nullptr) * face.Area;
     const double ts = c.fields.usF8(S, its);
     double add = std::numeric_limits<double>::quiet_NaN();
     if (ownF) {
-      add = applyKind(c, v, w, fluidFlow(c, v), &ts);
+      add = applyKind(c, F, v, w, fluidFlow(c, F, v), &ts);
     } else {
       // The flow side is the neighbour's: the structure side takes what it forms there.
-      const SrcTerm t = termOf(v, w, fluidFlow(c, v), rhoAt(srcKit(c), F), &ts);
+      const SrcTerm t = termOf(v, w, fluidFlow(c, F, v), rhoAt(srcKit(c), F), &ts);
       if (t.exchanges()) add = t.rp(v.phi);
     }
     if (ownS && !s.ResidualOnly && !std::isnan(add)) RpS(S, 1) -= add;
   }
-  s.cell = 0;
-  s.face = 0;
 }
 
 }  // namespace
@@ -386,16 +392,14 @@ void uskSetSourcePHI(HcContext& c, int mode, i32 iphi) {
 }
 
 void uskCacheSourceValue(HcContext& c, const TSourceEntry& e) {
-  uskForEachSourceCell(c, [&](double) {
-    c.marr.u.clAUX(c.usrc.cell, auxColumn(AuxCol::BCValue)) =
-        acGetVariantValue(c, e.Value, c.usrc.cell);
+  uskForEachSourceCell(c, [&](const UskPos& q, double) {
+    c.marr.u.clAUX(q.cell, auxColumn(AuxCol::BCValue)) = acGetVariantValue(c, e.Value, q.cell);
   });
 }
 
 void uskCacheSourceCoef(HcContext& c, const TSourceEntry& e) {
-  uskForEachSourceCell(c, [&](double) {
-    c.marr.u.clAUX(c.usrc.cell, auxColumn(AuxCol::BCCoef)) =
-        acGetVariantValue(c, e.Coef, c.usrc.cell);
+  uskForEachSourceCell(c, [&](const UskPos& q, double) {
+    c.marr.u.clAUX(q.cell, auxColumn(AuxCol::BCCoef)) = acGetVariantValue(c, e.Coef, q.cell);
   });
 }
 
@@ -409,35 +413,39 @@ void uskPrepSourceVariants(HcContext& c, const TSourceEntry& e) {
   if (!s.IsConstCoef) uskCacheSourceCoef(c, e);
 }
 
-void uskSrcGeneral(HcContext& c, double w) {
-  srcGeneral(srcKit(c), c.usrc.cell, w, c.res.CurRefTotRes);
+void uskSrcGeneral(const UskSrcKit& k, const UskPos& q, double w, double& term) {
+  srcGeneral(k, q.cell, w, term);
+}
+
+void uskSrcGeneral(HcContext& c, const UskPos& q, double w) {
+  uskSrcGeneral(srcKit(c), q, w, c.res.CurRefTotRes);
 }
 
 void uskSrcGeneralZone(HcContext& c) {
   c.res.CurRefTotRes = generalSources(c, srcKit(c), c.res.CurRefTotRes);
 }
 
-void uskSrcTemp(HcContext& c, double w) {
-  const SrcValues v = valuesAt(c);
+void uskSrcTemp(HcContext& c, const UskPos& q, double w) {
+  const SrcValues v = valuesAt(c, q.cell);
   if (byMassRefused(c, v)) return;
-  applyKind(c, v, w, fluidFlow(c, v));
+  applyKind(c, q.cell, v, w, fluidFlow(c, q.cell, v));
 }
 
-void uskSrcTempConc(HcContext& c, double w) {
-  const SrcValues v = valuesAt(c);
+void uskSrcTempConc(HcContext& c, const UskPos& q, double w) {
+  const SrcValues v = valuesAt(c, q.cell);
   if (byMassRefused(c, v)) return;
-  StkHeatFlow h = stkSpeciesHeatAt(speciesKit(c), c.usrc.cell - lowCell(c));
+  StkHeatFlow h = stkSpeciesHeatAt(speciesKit(c), q.cell - lowCell(c));
   h.cm = std::max(h.cm, 0.0);
-  applyKind(c, v, w, h);
+  applyKind(c, q.cell, v, w, h);
 }
 
 void uskSumSpeciesSourceFlux(HcContext& c, std::int32_t species, double DHs) {
   const StkBCKit k = entryKit(c);
   const StkSpeciesKit sk = speciesKit(c);
   const i32 lo = lowCell(c);
-  uskForEachSourceCell(c, [&](double) {
+  uskForEachSourceCell(c, [&](const UskPos& q, double) {
     BcPos at;
-    at.cv.p = c.usrc.cell - lo;
+    at.cv.p = q.cell - lo;
     stkSrcSpeciesSums(k, sk, k.RhoG, species, DHs, at);
   });
 }
@@ -499,8 +507,8 @@ void uskCallModelProc(HcContext& c, void (*proc)(HcContext&), std::int32_t code,
   out2 = b.out2;
 }
 
-void uskSrcVOF(HcContext& c, double w) {
-  const SrcValues v = valuesAt(c);
+void uskSrcVOF(HcContext& c, const UskPos& q, double w) {
+  const SrcValues v = valuesAt(c, q.cell);
   if (v.kind != StkBCKind::BC_MASSONLY) {
     acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgVOFKind))), " ", " ");
     return;
@@ -508,7 +516,7 @@ void uskSrcVOF(HcContext& c, double w) {
   const double u = std::clamp(v.a > 0 ? v.Value : v.phi, 0.0, 1.0);
   const double add = v.a / (u * c.model.DensFLU + (1 - u) * c.model.DensGAS) * w * u;
   UskSrcState& s = c.usrc;
-  s.sys.Rp(s.cell) += add;
+  s.sys.Rp(q.cell) += add;
   if (!s.ResidualOnly) c.res.CurRefTotRes += std::abs(add);
 }
 
@@ -540,8 +548,12 @@ void uskAddSources(HcContext& c) {
     s.zone = zone;
     const bool convected = s.rec != nullptr && s.rec->LConv;
     s.pairPF = acIsIndex(iphi, x.IPF) || !convected ? 0 : acFindSource(cas, zone, x.IPF);
-    // The mass sources to come.
-    if (s.pairPF != 0) acStopNotAvailable(c, "uskPFMassRate", "");
+    // The mass the zone's PF source brings in (or takes out) carries the variable: its rate per
+    // unit volume at each cell of the zone, in clAUX column 1, before the entry's own variants.
+    if (s.pairPF != 0) {
+      uskPrepSourceVariants(c, cas.VSource(s.pairPF));
+      pfMassRates(c);
+    }
     if (tracking && s.zoneFS) {
       // The species would carry no heat through the faces: refused, as on the structured grid.
       acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgInterfaceSpecies))),
@@ -551,15 +563,15 @@ void uskAddSources(HcContext& c) {
     if (tracking) speciesSums(c, src);
     uskPrepSourceVariants(c, e);
     if (acIsIndex(iphi, x.IPF)) {
-      uskForEachSourceCell(c, [&](double w) { uskAddSourcePF(c, w); });
+      uskForEachSourceCell(c, [&](const UskPos& q, double w) { uskAddSourcePF(c, q, w); });
     } else if (acIsIndex(iphi, x.IVOF)) {
-      uskForEachSourceCell(c, [&](double w) { uskSrcVOF(c, w); });
+      uskForEachSourceCell(c, [&](const UskPos& q, double w) { uskSrcVOF(c, q, w); });
     } else if (tracking) {
-      uskForEachSourceCell(c, [&](double w) { uskSrcTempConc(c, w); });
+      uskForEachSourceCell(c, [&](const UskPos& q, double w) { uskSrcTempConc(c, q, w); });
     } else if (isTG && s.zoneFS && x.ITS != 0) {
       tempBetweenFlowAndStructure(c);
     } else if (isTG) {
-      uskForEachSourceCell(c, [&](double w) { uskSrcTemp(c, w); });
+      uskForEachSourceCell(c, [&](const UskPos& q, double w) { uskSrcTemp(c, q, w); });
     } else {
       uskSrcGeneralZone(c);
     }

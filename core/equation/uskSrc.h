@@ -1,7 +1,8 @@
 // The volume sources of the equation being assembled on the unstructured grid. uskAddSources
 // walks the source table (VSource) in order and applies each entry of the current variable over
 // the cells of its zone; every source, and every boundary term, ends in uskAddCellSource, which
-// adds one linearised source Sp·(PHIref − φ) + Su at the current cell in correction form.
+// adds one linearised source Sp·(PHIref − φ) + Su at a cell in correction form. The walks hand
+// each applier the position {cell, face, pos} (UskPos) as an argument.
 //
 // The kinds are those of the conditions (stkBCKindOf, core/case/acSources.h): -1 holds the cell
 // at Value with the coefficient 1e20, -2 is the explicit source itself, -3 couples Value to the
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "core/base/acContext.h"
+#include "core/case/acSources.h"
 #include "core/equation/acBCTerm.h"
 #include "core/equation/uskSrcState.h"
 
@@ -26,7 +28,7 @@ namespace hc {
 struct HcContext;
 struct TSourceEntry;
 
-// At the current cell: force-split mode, for a velocity component, c = 0 and b = Su
+// At cell P: force-split mode, for a velocity component, c = 0 and b = Su
 // (explicitOnly) or c = Sp and b = Sp·PHIref + Su into ForceMINUS and ForcePLUS, other
 // variables nothing; explicitOnly Rp += Su; else Sp into the component's SourceMINUS (a
 // velocity) or Ap, Rp += Sp·(PHIref − φ) + Su. |what Rp received| goes to the term sum.
@@ -70,9 +72,9 @@ inline void uskAddCellSource(const UskCellSourceKit& k, std::int32_t P, bool exp
   k.Rp(P) += add;
   term += std::abs(add);
 }
-inline void uskAddCellSource(HcContext& c, bool explicitOnly, double Sp, double PHIref, double Su) {
-  uskAddCellSource(uskCellSourceKit(c.usrc), c.usrc.cell, explicitOnly, Sp, PHIref, Su,
-                   c.res.CurRefTotRes);
+inline void uskAddCellSource(HcContext& c, std::int32_t P, bool explicitOnly, double Sp,
+                             double PHIref, double Su) {
+  uskAddCellSource(uskCellSourceKit(c.usrc), P, explicitOnly, Sp, PHIref, Su, c.res.CurRefTotRes);
 }
 
 // All sources of the current variable (c.solve) into the coefficient set of its phase.
@@ -84,12 +86,11 @@ void uskAddSources(HcContext& c);
 // set, mode 1).
 void uskSetSourcePHI(HcContext& c, int mode, std::int32_t iphi);
 
-// The phase factor of the current cell (acPhaseWeight, core/equation/acBCTerm.h): its porosity
-// in phase mode 1, 1 − porosity in mode 2 (0 when negative or NaN), else 1; 1 without the
-// porosity array.
-inline double uskPhaseFactor(const HcContext& c) {
-  const UskSrcState& s = c.usrc;
-  return acPhaseWeight(s.PhaseMode, s.porous ? &s.porous(s.cell) : nullptr);
+// The phase factor of cell k (acPhaseWeight, core/equation/acBCTerm.h): its porosity in phase
+// mode 1, 1 − porosity in mode 2 (0 when negative or NaN), else 1; 1 without the porosity
+// array.
+inline double uskPhaseFactor(const UskSrcState& s, std::int32_t k) {
+  return acPhaseWeight(s.PhaseMode, s.porous ? &s.porous(k) : nullptr);
 }
 
 // Value and Coef of entry e: a constant once, else per cell of the current zone into clAUX
@@ -145,8 +146,24 @@ float uskInterfaceTemp(HcContext& c, std::int32_t face);
 void uskCallModelProc(HcContext& c, void (*proc)(HcContext&), std::int32_t code, std::int32_t i,
                       double r1, double r2, double& out1, double& out2);
 
-// The appliers at the current cell of weight w.
-void uskSrcGeneral(HcContext& c, double w);
+// What the general applier reads of the current variable and entry, taken once for a loop of
+// cells (uskSrcKit): where the sources go, Value and Coef (constants, or per cell in clAUX
+// columns 3 and 2), the paired mass rate (clAUX column 1; null unpaired), the density (null:
+// 1), the residual-only mode.
+struct UskSrcKit {
+  UskCellSourceKit add;
+  UskView<const float> value, coef, mass, rho;
+  float ConstValue = 0, ConstCoef = 0;
+  StkBCKind ConstKind = StkBCKind::BC_LINEAR;
+  bool ConstSame = false, ResidualOnly = false;
+};
+UskSrcKit uskSrcKit(const UskSrcState& s, const AcUskModelArrays& m);
+
+// The appliers at cell q.cell of weight w.
+// Any variable but PF, VOF and TG, on its kit alone: |what Rp received| added to term.
+void uskSrcGeneral(const UskSrcKit& k, const UskPos& q, double w, double& term);
+// The same with the kit of the current variable and entry, into the source norm.
+void uskSrcGeneral(HcContext& c, const UskPos& q, double w);
 // uskSrcGeneral over every cell of the current zone, its kit made once.
 void uskSrcGeneralZone(HcContext& c);
 // TG without species: as uskSrcGeneral, the inflowing mass carrying the heat capacity (CpG, or
@@ -156,23 +173,22 @@ void uskSrcGeneralZone(HcContext& c);
 // zone of faces between flow and structure with TS, uskAddSources splits each face: its flow
 // cell takes the source toward TS of the structure cell, whose right-hand side RpS takes the
 // opposite of what the flow cell received.
-void uskSrcTemp(HcContext& c, double w);
+void uskSrcTemp(HcContext& c, const UskPos& q, double w);
 // TG with species: the same with the species sums (clAUX columns 4 to 6: Σ c·q+, Σ h·q,
 // Σ DH·q+) in place of the one fluid's heat.
-void uskSrcTempConc(HcContext& c, double w);
+void uskSrcTempConc(HcContext& c, const UskPos& q, double w);
 // The sums of species `species` (its slot) with DH coefficient DHs of the TG source over the
 // current zone, the species current with its entry's variants evaluated: its rate F per unit
 // weight (kind -1 0, -2 Value, -3 (Value − φ)·a+ + a·φ, -6 that with Value·a/ρ, any other Coef
 // (Value − φ)·(Coef + a+) + a·φ) added to the sums as the structured twin adds them.
 void uskSumSpeciesSourceFlux(HcContext& c, std::int32_t species, double DHs);
 // VOF: kind -3 only (else Solver 150).
-void uskSrcVOF(HcContext& c, double w);
+void uskSrcVOF(HcContext& c, const UskPos& q, double w);
 
 // fn(cell, face, w) for each cell of the current zone in the current phase, face 0 but for face
 // lists: zone 0 the own cells of the phase list and a cell list, weight factor·volume; a point
 // its one cell, weight factor; boundary faces their cells, inner-face lists the POS cell of a
-// positive entry and the NEG cell of a negative one, weight factor·area. The current cell and
-// face are left as they are.
+// positive entry and the NEG cell of a negative one, weight factor·area.
 template <class F>
 [[gnu::always_inline]] inline void uskForEachZoneCell(HcContext& c, F&& fn) {
   const UskSrcState& s = c.usrc;
@@ -225,18 +241,13 @@ template <class F>
   }
 }
 
-// applier(w) for each cell of the current zone (uskForEachZoneCell), the cell and the face
-// current.
+// applier(q, w) for each cell of the current zone (uskForEachZoneCell) at position q (its cell
+// and face; pos 0).
 template <class F>
 void uskForEachSourceCell(HcContext& c, F&& applier) {
-  UskSrcState& s = c.usrc;
   uskForEachZoneCell(c, [&](std::int32_t cell, std::int32_t face, double w) {
-    s.cell = cell;
-    s.face = face;
-    applier(w);
+    applier(UskPos{cell, face, 0}, w);
   });
-  s.cell = 0;
-  s.face = 0;
 }
 
 }  // namespace hc

@@ -106,10 +106,8 @@ float uskInterfaceTemp(HcContext& c, std::int32_t face) {
 
 void uskAddFSHeatSource(HcContext& c) {
   forContactFaces(c, true, [&](i32, const ContactFace& k, double, double ts) {
-    c.usrc.cell = k.F;
-    uskAddCellSource(c, false, k.C, ts, 0);
+    uskAddCellSource(c, k.F, false, k.C, ts, 0);
   });
-  c.usrc.cell = 0;
 }
 
 void uskAddFSHeatLinks(HcContext& c) {

@@ -21,7 +21,7 @@ struct UskModelCall {
 };
 
 // The current variable of the sources and conditions (uskSetSourcePHI), the modes of the
-// assembly, the current cell and face of the cell loops, and the entry being applied.
+// assembly and the entry being applied (the cell and the face are the walks' arguments).
 struct UskSrcState {
   std::int32_t iphi = 0;
   const TPhiInfo* rec = nullptr;
@@ -36,10 +36,7 @@ struct UskSrcState {
   // Residual-only: every term into Rp alone; boundary: the species sums read DH_BC; force
   // split: momentum sources into the body-force arrays.
   bool ResidualOnly = false, BoundaryMode = false, ForceSplit = false;
-  std::int32_t cell = 0, face = 0;  // the current cell; the current face (0: none)
-  std::int32_t species = 0;         // the species whose sums are being formed (0: none)
-  // The current face's place in the face list of the patch being walked (1-based, 0: none).
-  std::int32_t pos = 0;
+  std::int32_t species = 0;  // the species whose sums are being formed (0: none)
   // The entry: its zone, whether the zone lies between flow and structure, the paired PF
   // entry, the constants of its variants.
   std::int32_t entry = 0, zone = 0, pairPF = 0;

@@ -89,7 +89,7 @@ std::string_view uskAllocGrid(UskGridService& s, bool parallel, bool root) {
       g.phi_nodes = UskArray<float>(cf::Range{1, g.NoNodes});
     });
   }
-  if (g.TypeMesh == 4)
+  if (g.cylindrical())
     group("usAREA_ZR_2D", [&] { g.usAREA_ZR_2D = UskArray<float>(cf::Range{cellF, cellL}); });
   if (parallel) {
     group("HaloFaces", [&] {

@@ -266,9 +266,9 @@ void uskPIGInletValue(const VariantAt& at, PigVar v, float& value) {
   const HcContext& c = *at.ctx;
   const UskPIGState& s = c.pig;
   const PigProfile& p = s.profile(v);
-  if (!s.IsPIG || !p.allocated || s.PatchIN == 0 || c.ubc.patch != s.PatchIN) return;
+  if (!s.IsPIG || !p.allocated || s.PatchIN == 0 || at.patch != s.PatchIN) return;
   const std::vector<std::int32_t>& link = c.cas.Patches(s.PatchIN).LinkPIG;
-  const std::int32_t pos = c.usrc.pos;
+  const std::int32_t pos = at.pos;
   if (pos < 1 || static_cast<std::size_t>(pos) > link.size()) return;
   const std::int32_t k = link[static_cast<std::size_t>(pos - 1)];
   if (k >= 1 && static_cast<std::size_t>(k) <= p.v.size())

@@ -39,9 +39,9 @@ void uskPIGInit(HcContext& c);
 void uskPIGBindInletBC(HcContext& c, std::int32_t iphi, PigProfile& profile, std::string_view name,
                        VariantFn routine, std::int32_t& bound);
 
-// The inlet value routines: the profile value of the pair linked to the current face of the
-// inlet patch (0 outside its face loop or for a face without pair). One routine per profile,
-// bound to the Virt variants of the inlet conditions.
+// The inlet value routines: the profile value of the pair linked to the face of the inlet patch
+// at which the value is asked (at.patch, at.pos; 0 elsewhere or for a face without pair). One
+// routine per profile, bound to the Virt variants of the inlet conditions.
 void uskPIGInletValue(const VariantAt& at, PigVar v, float& value);
 template <PigVar V>
 void uskPIGValue(const VariantAt& at, float& value) {

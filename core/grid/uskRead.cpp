@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "casefile/kgr.h"
+#include "casefile/meshkind.h"
 #include "casefile/uskgeom.h"
 #include "core/base/acBcast.h"
 #include "core/base/acContext.h"
@@ -33,6 +37,7 @@ constexpr int kMsgOtherGrid = 5;
 constexpr int kMsgNeighbours = 107;
 constexpr int kMsgSubDomFile = 108;
 constexpr int kMsgCellKind = 506;
+constexpr int kMsgNoCells = 650;
 
 // The words and values of a cell and a face message (a cell's ten node numbers and a face's six
 // travel only when every process keeps its node lists).
@@ -52,6 +57,28 @@ int leading(const T& nodes, int most) {
   return m;
 }
 
+const std::array<std::string, 3> kAxisNames{"x", "y", "z"};
+const std::array<std::string, 3> kIndexNames{"ix", "iy", "iz"};
+
+// A value and the range it is not in: "level(12) = -17, not 0..2".
+std::string outside(const std::string& what, std::int64_t v, std::int64_t lo, std::int64_t hi) {
+  return what + " = " + std::to_string(v) + ", not " + std::to_string(lo) + ".." +
+         std::to_string(hi);
+}
+
+std::string realtext(float v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+
+std::string at(std::int32_t k) {
+  std::string s = std::to_string(k);
+  s.insert(s.begin(), '(');
+  s.push_back(')');
+  return s;
+}
+
 // The reading of one grid: the context, where the file is and what each process keeps.
 struct Reader {
   HcContext& c;
@@ -64,6 +91,9 @@ struct Reader {
   i32 block = 1;          // records of one message
   std::vector<i32> ints;  // block messages: a status word, then the records' integers
   std::vector<float> reals;
+  UskRecordLimits limits;                   // what the records' values may be
+  UskFaceRuleKit faceRules;                 // the periodic boundaries' objects
+  std::vector<std::array<float, 6>> boxes;  // process 0: each cell's node box (lo, hi)
 
   Reader(HcContext& ctx, bool par)
       : c(ctx),
@@ -74,12 +104,27 @@ struct Reader {
     if (root) isbin = c.units[kLuGrid].mode == kUnitBinary;
     version = c.grid.GridVersion;
     block = std::max(1, ctx.ugrid.ReadBlock);
+    const cf::KidMain& m = c.cas.Main;
+    limits = {m.MaxLevel,
+              {m.NFX, m.NFY, m.NFZ},
+              m.NoCELLS,
+              m.NoFMat,
+              m.NoSMat,
+              m.NoFSModel,
+              c.cas.Patches.size(),
+              cf::isCylindrical(cf::meshKind(m.TypeMesh))};
+    faceRules = uskFaceRuleKit(c);
   }
   os::Unit& unit() { return c.units[kLuGrid].file; }
   bool own(i32 cell) const { return cell >= g.IsCVF && cell <= g.IsCVL; }
   // Process 0's read failed: the unit's read error (a record of the given kind).
   bool failed(const char* tag) {
     acReadUnitFailed(c, kLuGrid, tag);
+    return false;
+  }
+  // Process 0: a value of the file that does not hold (message 5 with the file and the value).
+  bool fault(const std::string& what) {
+    acError(c, std::string(acMsg(c.msg, kMsgOtherGrid)) + " .KGR", unit().name(), what);
     return false;
   }
 
@@ -138,14 +183,32 @@ void readBackground(Reader& r) {
   }
 }
 
+// Process 0: node k finite and inside the box of the background grid (a thousandth of its
+// extent around it).
+bool checkNode(Reader& r, i32 k) {
+  UskGrid& g = r.g;
+  const std::array<const UskArray<float>*, 3> lo{&g.usxf, &g.usyf, &g.uszf};
+  const std::array<const UskArray<float>*, 3> hi{&g.usxl, &g.usyl, &g.uszl};
+  const UskVec3& p = g.nodes(k);
+  for (std::size_t a = 0; a < 3; ++a) {
+    const float first = (*lo[a])(1), last = (*hi[a])(hi[a]->size());
+    const float tol = 1e-3f * (last - first) + 1e-6f * std::max(std::abs(first), std::abs(last));
+    if (std::isfinite(p[a]) && p[a] >= first - tol && p[a] <= last + tol) continue;
+    return r.fault("node" + at(k) + " " + kAxisNames[a] + " = " + realtext(p[a]) + ", not " +
+                   realtext(first) + ".." + realtext(last));
+  }
+  return true;
+}
+
 void readNodes(Reader& r) {
   UskGrid& g = r.g;
-  if (r.root)
-    for (i32 k = 1; k <= g.NoNodes; ++k)
-      if (!cf::readKgrUsNode(r.unit(), g.nodes(k), r.isbin)) {
-        r.failed(" REAL(*)");
-        break;
-      }
+  for (i32 k = 1; r.root && k <= g.NoNodes; ++k) {
+    if (!cf::readKgrUsNode(r.unit(), g.nodes(k), r.isbin)) {
+      r.failed(" REAL(*)");
+      break;
+    }
+    if (!checkNode(r, k)) break;
+  }
   acCheckErrors(r.c);
   if (!r.nodesEverywhere) return;
   r.size(0, 3, g.NoNodes);
@@ -192,12 +255,15 @@ bool readCell(Reader& r, cf::KgrUsCell& rec, i32 cell, i32* ints, float* reals) 
   for (float& x : centre) x /= static_cast<float>(m);
   const ft::CutCode code{rec.ints[0], rec.ints[1]};
   float volume = 0.0f, zr = 0.0f;
-  if (g.TypeMesh == 4) {
+  if (m > 0 && g.cylindrical()) {
     volume = cf::uskCylCellVolume(kind, m, code, pts.data());
     zr = uskCylFaceArea(kind, m, code, pts.data());
-  } else {
+  } else if (m > 0) {
     volume = cf::uskCellVolumeByType(kind, m, code, pts.data());
   }
+  if (const std::string fault = uskCellFault(r.limits, cell, rec, m, volume); !fault.empty())
+    return r.fault(fault);
+  r.boxes[static_cast<std::size_t>(cell - 1)] = {lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]};
 
   const std::int8_t model = rec.bytes[3];
   g.cell_nodes(cell) = nodes;
@@ -237,7 +303,7 @@ void keepCell(Reader& r, i32 cell, const i32* ints, const float* reals) {
   g.clflags(cell) = static_cast<std::uint16_t>(ints[9]);
   x.Centre = {reals[0], reals[1], reals[2]};
   x.Volume = reals[3];
-  if (g.TypeMesh == 4) g.usAREA_ZR_2D(cell) = reals[4];
+  if (g.cylindrical()) g.usAREA_ZR_2D(cell) = reals[4];
   x.size = {reals[5], reals[6], reals[7]};
   if (r.nodesEverywhere)
     std::copy_n(ints + kCellInts, kUskCellNodeSlots, g.cell_nodes_sd(cell).begin());
@@ -248,6 +314,7 @@ void readCells(Reader& r) {
   const int ni = kCellInts + (r.nodesEverywhere ? kUskCellNodeSlots : 0);
   r.size(ni, kCellReals, g.NoCells);
   if (r.root) std::fill(g.den_nodes.span().begin(), g.den_nodes.span().end(), std::int8_t{0});
+  if (r.root) r.boxes.assign(static_cast<std::size_t>(g.NoCells), {});
   cf::KgrUsCell rec;
   for (i32 first = 1; first <= g.NoCells; first += r.block) {
     const i32 n = std::min(r.block, g.NoCells - first + 1);
@@ -271,10 +338,28 @@ void readCells(Reader& r) {
 // What a process has found of the faces so far.
 struct FaceCounts {
   i32 bs = 0, inner = 0;      // boundary and inner faces of the file
+  i32 contact = 0;            // process 0: the file's contact faces with the structure
   i32 ownBS = 0, ownXYZ = 0;  // local boundary faces, own inner faces
   i32 halo = 0;               // halo faces (and halo cells)
   i32 neighbours = 0;
 };
+
+// Whether a face of the object lies on a periodic boundary (its cells on the boundary's two
+// sides); the faces of the Z boundary's object also where only the inlet generator pairs them.
+bool periodic(const UskFaceRuleKit& k, std::int32_t ObjID) {
+  for (std::size_t a = 0; a < 3; ++a)
+    if ((k.IsCycleBC[a] || (a == 2 && ObjID > 0)) && ObjID == k.CycleBC_ID[a]) return true;
+  return k.ISCYCLEBC_INCL && (ObjID == k.CycleBC_ID_AXY || ObjID == k.CycleBC_ID_BXY);
+}
+
+// Whether the point lies in the box (lo, hi) of a cell, within a thousandth of its extent.
+bool inBox(const std::array<float, 6>& b, const UskVec3& p) {
+  for (std::size_t a = 0; a < 3; ++a) {
+    const float tol = 1e-3f * (b[a + 3] - b[a]) + 1e-6f * std::abs(p[a]);
+    if (!(p[a] >= b[a] - tol && p[a] <= b[a + 3] + tol)) return false;
+  }
+  return true;
+}
 
 // Process 0: reads face `face` of the file, keeps the whole-grid node lists, computes its
 // centre, area and normal and packs its message.
@@ -294,9 +379,24 @@ bool readFace(Reader& r, cf::KgrUsFace& rec, FaceCounts& n, i32* ints, float* re
     }
   }
   for (float& x : centre) x /= static_cast<float>(m);
-  const float area = g.TypeMesh == 4 ? cf::uskCylFaceNormalArea(pts.data(), m, normal.data())
-                                     : ft::areapolygon(pts.data(), m, normal.data());
+  const float area = m == 0            ? 0.0f
+                     : g.cylindrical() ? cf::uskCylFaceNormalArea(pts.data(), m, normal.data())
+                                       : ft::areapolygon(pts.data(), m, normal.data());
+  const i32 face = n.bs + n.inner + 1;
+  if (const std::string fault = uskFaceFault(r.limits, face, rec, m, area); !fault.empty())
+    return r.fault(fault);
+  if (!(rec.words[0] & kUskFaceBoundary) && !periodic(r.faceRules, rec.words[1]))
+    for (const i32 cell : {rec.ints[0], rec.ints[1]})
+      if (!inBox(r.boxes[static_cast<std::size_t>(cell - 1)], centre))
+        return r.fault("face" + at(face) + " of cells " + std::to_string(rec.ints[0]) + ", " +
+                       std::to_string(rec.ints[1]) + ": its centre lies outside cell " +
+                       std::to_string(cell));
   // the whole-grid node lists: the boundary faces' always, the inner faces' serially
+  // the arrays of the contact faces are made for the case's NoFaceFS of them
+  if (!(rec.words[0] & kUskFaceBoundary) && (rec.words[0] & kUskFaceContact) &&
+      ++n.contact > r.c.cas.Main.NoFaceFS)
+    return r.fault("face" + at(face) + ": contact face " + std::to_string(n.contact) +
+                   ", not 1..NoFaceFS = " + std::to_string(r.c.cas.Main.NoFaceFS));
   if (rec.words[0] & kUskFaceBoundary) {
     if (++n.bs <= g.NoFaceBS) g.face_bs_nodes(n.bs) = nodes;
   } else if (++n.inner <= g.NoFaceXYZ && !r.parallel) {
@@ -380,6 +480,9 @@ FaceCounts readFaces(Reader& r) {
     if (!r.send(n, ni, kFaceReals)) break;
     for (i32 k = 0; k < n; ++k) keepFace(r, kept, &r.ints[1 + k * ni], &r.reals[k * kFaceReals]);
   }
+  if (r.root && !acIsError(r.c.err) && read.contact != r.c.cas.Main.NoFaceFS)
+    r.fault(std::to_string(read.contact) +
+            " contact faces, not NoFaceFS = " + std::to_string(r.c.cas.Main.NoFaceFS));
   acCheckErrors(r.c);
   return kept;
 }
@@ -525,7 +628,62 @@ bool readObject(HcContext& c, cf::GridObject& o) {
   return false;
 }
 
+// Process 0, before the arrays are made for them: the least bytes that the case's counts take in
+// the grid file (a binary value its bytes, a text value a digit and a blank) against the bytes
+// that follow the file's head.
+void checkCounts(HcContext& c) {
+  if (c.run.MyID != 0 || acIsError(c.err) || !c.units.isOpen(kLuGrid)) return;
+  const cf::KidMain& m = c.cas.Main;
+  const std::int64_t nodes = m.NoNodes, cells = m.NoCELLS, faces = m.NoFaceALL;
+  const std::int64_t axes = 2 * (std::int64_t{m.NFX} + m.NFY + std::abs(std::int64_t{m.NFZ}));
+  const bool bin = c.units[kLuGrid].mode == kUnitBinary;
+  const std::int64_t need = bin ? 40 + 4 * axes + 12 * nodes + 37 * cells + 36 * faces
+                                : 2 * (10 + axes + 3 * nodes + 15 * cells + 10 * faces);
+  const std::uintmax_t left = acBytesLeft(c.units, kLuGrid);
+  if (nodes >= 0 && faces >= 0 && axes >= 0 && static_cast<std::uintmax_t>(need) <= left) return;
+  acError(c, std::string(acMsg(c.msg, kMsgOtherGrid)) + " .KGR", c.units[kLuGrid].file.name(),
+          "NoNodes=" + std::to_string(nodes) + ", NoCELLS=" + std::to_string(cells) +
+              ", NoFaceALL=" + std::to_string(faces) + " need " + std::to_string(need) +
+              " bytes, the file holds " + std::to_string(left));
+}
+
 }  // namespace
+
+std::string uskCellFault(const UskRecordLimits& k, std::int32_t cell, const cf::KgrUsCell& rec,
+                         int nodes, float volume) {
+  const std::string c = at(cell);
+  if (rec.bytes[0] < 0 || rec.bytes[0] > k.MaxLevel)
+    return outside("level" + c, rec.bytes[0], 0, k.MaxLevel);
+  for (std::size_t a = 0; a < 3; ++a)
+    if (rec.words[a] < 1 || rec.words[a] > k.NF[a])
+      return outside(kIndexNames[a] + c, rec.words[a], 1, k.NF[a]);
+  const std::tuple<const char*, int, std::int32_t> media[] = {
+      {"MatF", rec.bytes[1], k.NoFMat},
+      {"MatS", rec.bytes[2], k.NoSMat},
+      {"ModelFS", rec.bytes[3], k.NoFSModel}};
+  for (const auto& [name, v, count] : media)
+    if (v < 0 || v > count) return outside(name + c, v, 0, count);
+  if (rec.bytes[1] == 0 && rec.bytes[2] == 0) return "MatF" + c + " = MatS" + c + " = 0";
+  if (rec.words[3] < 0 || rec.words[3] > k.NoPatch)
+    return outside("ObjID" + c, rec.words[3], 0, k.NoPatch);
+  if (nodes < 4) return "cell" + c + " of " + std::to_string(nodes) + " nodes";
+  if (!(std::isfinite(volume) && volume > 0.0f)) return "Volume" + c + " = " + realtext(volume);
+  return {};
+}
+
+std::string uskFaceFault(const UskRecordLimits& k, std::int32_t face, const cf::KgrUsFace& rec,
+                         int nodes, float area) {
+  const std::string f = at(face);
+  if (!(rec.words[0] & kUskFaceBoundary) && rec.ints[0] == rec.ints[1])
+    return "face" + f + " cells " + std::to_string(rec.ints[0]) + ", " +
+           std::to_string(rec.ints[1]);
+  if (rec.words[1] < 0 || rec.words[1] > k.NoPatch)
+    return outside("ObjID of face" + f, rec.words[1], 0, k.NoPatch);
+  if (nodes < 3) return "face" + f + " of " + std::to_string(nodes) + " nodes";
+  if (!(std::isfinite(area) && (area > 0.0f || (k.cylindrical && area == 0.0f))))
+    return "Area" + f + " = " + realtext(area);
+  return {};
+}
 
 void uskReadPatchRecordSerial(HcContext& c, TPatch& p) {
   cf::GridObject o;
@@ -569,6 +727,10 @@ void uskPReadGrid(HcContext& c) {
 void uskLoadGrid(HcContext& c) {
   UskGrid& g = c.ugrid.grid;
   uskTakeListingCounts(c);
+  // a grid without cells (a domain that blocks fill) would run to an empty "success"
+  if (c.cas.Main.NoCELLS <= 0)
+    acError(c, acMsg(c.msg, kMsgNoCells), "NoCELLS=" + std::to_string(c.cas.Main.NoCELLS), " ");
+  acCheckErrors(c);
   acOpenGridFile(c);
   if (c.run.IsParallel) {
     uskReadSubDomInfo(c);
@@ -576,6 +738,8 @@ void uskLoadGrid(HcContext& c) {
     uskSetSerialRanges(c);
   }
   g.Size = {c.grid.SizeX, c.grid.SizeY, c.grid.SizeZ};
+  checkCounts(c);
+  acCheckErrors(c);
   uskAllocGrid(c);
   acCheckErrors(c);
   if (c.run.IsParallel) {

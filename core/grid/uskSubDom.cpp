@@ -62,8 +62,8 @@ bool faultOf(const UskSubDomInfo& r, i32 p, i32 first, i32 NoCells, i32 NoProc, 
   return true;
 }
 
-// Process 0: the records of every process, from the open file, each checked; stops at the
-// first failure.
+// Process 0: the records of every process, from the open file, each checked, and nothing but
+// blank lines after them; stops at the first failure.
 void readRecords(HcContext& c, const std::string& file, UskArray<UskSubDomInfo>& t) {
   const i32 NoProc = t.size();
   i32 first = 1;
@@ -85,6 +85,14 @@ void readRecords(HcContext& c, const std::string& file, UskArray<UskSubDomInfo>&
     }
     first = r.IDCL + 1;
   }
+  // nothing but blank lines may follow the records
+  std::string line;
+  for (int n = NoProc + 2; c.units[kLuPartition].file.read_line(line); ++n)
+    if (line.find_first_not_of(" \t\r") != std::string::npos) {
+      acError(c, acMsg(c.msg, kMsgSubDomFile), file,
+              "line " + std::to_string(n) + ": text after the last sub-domain");
+      return;
+    }
 }
 
 // The records as one array of integers, in the file's order.

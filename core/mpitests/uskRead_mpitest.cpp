@@ -270,7 +270,7 @@ TEST(UskLoadGrid, StopsEveryRank) {
          if (P() > 1) copy(deeper.base + ".upar", base + ".upar");
          copy(a.base + ".kgr", base + ".kgr");
        },
-       {"C5"}},
+       {"C5 .KGR"}},
       {"neighbours",
        true,
        [&] {

@@ -165,12 +165,21 @@ TEST(UskReadSubDomInfo, RefusesAFileThatDoesNotFitTheCase) {
     const int code = readUpar(c, file(t));
     stoptest::expectErrorStop(code, c, {"C27 CHAR", "LUREF=12"});
   }
-  // A good file: every record, lines beyond the processes never read.
+  // A good file: every record, blank lines after them.
   {
     HcContext c;
-    const int code = readUpar(c, file(records()) + "garbage\n");
+    const int code = readUpar(c, file(records()) + "\n  \n");
     EXPECT_EQ(code, INT_MIN);
     EXPECT_EQ(c.ugrid.grid.ussubdominfo(P() - 1).IDCL, 40);
+  }
+  // Text after the last record: the file is not the one the split wrote.
+  {
+    HcContext c;
+    const int code = readUpar(c, file(records()) + "\ngarbage\n");
+    stoptest::expectErrorStop(
+        code, c,
+        {"C108", c.main.CaseBase + ".upar",
+         "line " + std::to_string(P() + 3) + ": text after the last sub-domain"});
   }
 }
 

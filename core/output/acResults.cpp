@@ -128,6 +128,12 @@ std::string acResultTempName(std::string_view name) {
   return ft::trimr(name) + ".tmp";
 }
 
+void acRemoveTempFiles(const HcContext& c) {
+  for (const std::string& name :
+       {acRestartName(c), acFinalResultsName(c), ft::trimr(c.main.CaseBase) + ".sord"})
+    ft::delete_file(acResultTempName(name));
+}
+
 void acOpenResultFile(HcContext& c, std::string_view name, std::int32_t DataMode,
                       const KrsRunValues& v) {
   if (isroot(c)) {
@@ -207,11 +213,25 @@ void checkBinaryBody(HcContext& c, const cf::KrsHead& h, const std::string& name
         "Field: " + std::to_string(left) + " bytes after the header, not " + std::to_string(phi));
 }
 
-// Process 0 after the PHI variables' records of a structured file: nothing may follow but the
-// records of the saved user variables of a results file (read past); bytes after the last
-// record are message 60 with their count.
+// Process 0 at the end of the records it reads: bytes after the last record are message 60 with
+// their count.
+void checkFileEnd(HcContext& c, const std::string& name) {
+  if (!isroot(c) || acIsError(c.err)) return;
+  const std::uintmax_t left = acBytesLeft(c.units, kLuRestartIn);
+  if (left != 0) acError(c, acMsg(c.msg, kMsgRestartOther), name, "Field: " + acSurplusText(left));
+}
+
+// Whether the variables' records are followed by the face fluxes (an unstructured restart file
+// of cell values).
+bool fluxesFollow(const HcContext& c, const cf::KrsHead& h) {
+  return c.cas.IsUnstructured && c.cas.Start == StartKind::FromRestart && h.DataMode == 1;
+}
+
+// Process 0 after the PHI variables' records: nothing may follow but the records of the saved
+// user variables of a results file (read past), or the face fluxes of an unstructured restart
+// file (checked after them); bytes after the last record are message 60 with their count.
 void checkRestartEnd(HcContext& c, const cf::KrsHead& h, const std::string& name) {
-  if (!isroot(c) || !c.cas.IsStructured || acIsError(c.err)) return;
+  if (!isroot(c) || fluxesFollow(c, h) || acIsError(c.err)) return;
   if (acBytesLeft(c.units, kLuRestartIn) != 0 && h.NoSavedUSER > 0) {
     AcUnitIn in(c, kLuRestartIn);
     std::vector<float>& record = c.stk.buf.whole;
@@ -219,9 +239,7 @@ void checkRestartEnd(HcContext& c, const cf::KrsHead& h, const std::string& name
     for (std::int32_t i = 1; i <= h.NoSavedUSER; ++i)
       if (!cf::krsReadVariable(in, h, record)) break;
   }
-  const std::uintmax_t left = acBytesLeft(c.units, kLuRestartIn);
-  if (!acIsError(c.err) && left != 0)
-    acError(c, acMsg(c.msg, kMsgRestartOther), name, "Field: " + acSurplusText(left));
+  checkFileEnd(c, name);
 }
 
 // The header reals of process 0 go to every process, each vector at the length of its count
@@ -480,9 +498,11 @@ void acReadRestart(HcContext& c) {
   checkRestartEnd(c, h.Head, name);
   acCheckErrors(c);
   // 10. The face fluxes and old levels of an unstructured restart file of cell values.
-  if (c.cas.IsUnstructured && c.cas.Start == StartKind::FromRestart && h.Head.DataMode == 1) {
+  if (fluxesFollow(c, h.Head)) {
     c.results.IsFaceFluxRestored = uskReadFaceFlux(c, c.ugrid.grid, faceFluxes(c), isFlow(c), name);
     if (c.results.IsFaceFluxRestored) c.uflux.IsMflowReady = true;
+    checkFileEnd(c, name);
+    acCheckErrors(c);
     uskReadKCPOld(c);
   }
   // 11. Process 0 closes the file.
@@ -576,11 +596,11 @@ void uskWriteFaceFlux(HcContext& c, const UskGrid& g, std::span<const double> fc
 
 bool uskReadFaceFlux(HcContext& c, const UskGrid& g, std::span<double> fcMflow, bool IsFlow,
                      std::string_view name) {
-  if (!IsFlow) return false;
   const std::int32_t NoFaceXYZ = g.NoFaceXYZ;
   AcUnitIn in(c, kLuRestartIn);
   std::array<std::int32_t, 1> n{0};
   std::vector<float> usr4buf;
+  // a case without a flow reads the count (and the values) to the file's end and keeps none
   if (isroot(c) && in.ints(n) && n[0] != 0) {
     if (n[0] != NoFaceXYZ) {
       acError(c, acMsg(c.msg, kMsgRestartOther), name,
@@ -592,7 +612,7 @@ bool uskReadFaceFlux(HcContext& c, const UskGrid& g, std::span<double> fcMflow, 
   }
   acCheckErrors(c);
   acBcastInt(c.run, n[0]);
-  if (n[0] == 0) return false;
+  if (n[0] == 0 || !IsFlow) return false;
 
   const std::vector<std::int32_t> ids = localFaceIDs(c, g);
   std::vector<float> mine(ids.size());

@@ -114,7 +114,8 @@ void acWriteKCP(HcContext& c);
 // their Restored flag; with 3 also Time, dTime, NextSaveTime (or ReSetCurTimeRes above the
 // restored time), iTIME and SaveCount, and in a time-dependent run each variable's Relax.
 // Every variable record is consumed; on an unstructured grid a restart file of cell values
-// gives the face mass fluxes.
+// gives the face mass fluxes. Bytes after the last record (of either grid) are message 60 with
+// their count, and the run stops.
 void acReadRestart(HcContext& c);
 
 // The face mass-flux record of an unstructured restart file, on logical unit 4. Without flow
@@ -125,8 +126,9 @@ void acReadRestart(HcContext& c);
 void uskWriteFaceFlux(HcContext& c, const UskGrid& g, std::span<const double> fcMflow, bool IsFlow);
 
 // Reads the record back from logical unit 5 into fcMflow of every process; true when the file
-// held fluxes. Without flow nothing is read. A count other than the grid's NoFaceXYZ is
-// message 60 with the file name and "Field: NoFaceXYZ: " and both counts.
+// held fluxes. Without flow process 0 reads the record to its end and nothing is kept. A count
+// other than the grid's NoFaceXYZ is message 60 with the file name and "Field: NoFaceXYZ: " and
+// both counts.
 bool uskReadFaceFlux(HcContext& c, const UskGrid& g, std::span<double> fcMflow, bool IsFlow,
                      std::string_view name);
 
@@ -146,6 +148,11 @@ void acWriteKRSHeader(HcContext& c, std::int32_t DataMode, const KrsRunValues& v
 // ".tmp") and put in place of the old file only once it is whole, so the earlier file survives
 // a stop, a crash or a full disk during the save.
 std::string acResultTempName(std::string_view name);
+
+// Process 0 at start-up: the temporary files an earlier run of the case left when it was ended
+// in the middle of its final save (a second stop signal ends it at once), those of the restart
+// file, the final results file and the cell order map, are deleted.
+void acRemoveTempFiles(const HcContext& c);
 
 // Process 0 opens logical unit 4 on the temporary name of the file, replacing an existing one
 // (a failure is message 21 with the file's name); every process passes the collective check;

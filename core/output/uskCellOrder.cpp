@@ -1,5 +1,6 @@
 #include "core/output/uskCellOrder.h"
 
+#include <filesystem>
 #include <new>
 #include <span>
 #include <vector>
@@ -37,9 +38,11 @@ bool isPermutation(std::span<const std::int32_t> map) {
   return true;
 }
 
-// The map of a file whole, a permutation of the N cells; false when it is not.
-bool loadMap(const std::string& name, std::int32_t N, std::vector<std::int32_t>& map) {
-  return cf::readOrderMap(name, N, map) && isPermutation(map);
+// The first map of a file of NoMaps maps whole, a permutation of the N cells; false when it is
+// not.
+bool loadMap(const std::string& name, std::int32_t N, std::int32_t NoMaps,
+             std::vector<std::int32_t>& map) {
+  return cf::readOrderMap(name, N, NoMaps, map) && isPermutation(map);
 }
 
 }  // namespace
@@ -47,13 +50,17 @@ bool loadMap(const std::string& name, std::int32_t N, std::vector<std::int32_t>&
 void uskWriteCellOrder(HcContext& c) {
   UskCellOrder& o = c.results.CellOrder;
   if (!isroot(c) || o.Written != UskOrderState::NotTried) return;
-  const std::string sord = caseFile(c, ".sord");
-  ft::delete_file(sord);
-  if (cf::copySord(caseFile(c, ".cord"), sord, c.cas.Main.NoCELLS)) {
+  const std::string sord = caseFile(c, ".sord"), cord = caseFile(c, ".cord");
+  if (cf::copySord(cord, sord, c.cas.Main.NoCELLS)) {
     o.Written = UskOrderState::Done;
     return;
   }
   o.Written = UskOrderState::Failed;
+  // A .cord that is missing or does not fit this grid leaves no map of another grid; one that
+  // is no regular file (a FIFO, a device) tells nothing of the grid, and the earlier map stays.
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(cord, ec);
+  if (std::filesystem::is_regular_file(st) || !std::filesystem::exists(st)) ft::delete_file(sord);
   acPrintNote(c, ft::trimr(acMsg(c.msg, kMsgSordNotWritten)) + ": File=" + sord);
 }
 
@@ -69,10 +76,10 @@ void uskReadCellOrder(HcContext& c) {
   const std::int32_t N = c.cas.Main.NoCELLS;
   std::string name = uskStartSordName(c);
   try {
-    bool loaded = loadMap(name, N, o.OldCellID);
+    bool loaded = loadMap(name, N, 1, o.OldCellID);
     if (loaded) {
       name = caseFile(c, ".cord");
-      loaded = loadMap(name, N, o.NewCellID);
+      loaded = loadMap(name, N, 2, o.NewCellID);
     }
     if (!loaded) {
       o.OldCellID = {};

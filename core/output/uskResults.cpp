@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "casefile/meshkind.h"
 #include "core/base/acBcast.h"
 #include "core/base/acContext.h"
 #include "core/base/acError.h"
@@ -215,7 +216,7 @@ void uskCellToNodes(HcContext& c, std::int32_t iVar, std::int32_t kind) {
 
 void uskBoundaryNodeValues(HcContext& c, std::int32_t iVar, double lo, double hi) {
   UskGrid& g = c.ugrid.grid;
-  const bool cylindrical = g.TypeMesh == 2 || g.TypeMesh == 4;
+  const bool cylindrical = cf::isCylindrical(cf::meshKind(g.TypeMesh));
   // The values and weight denominators of the boundary faces by global number (1..NoFaceBS at
   // 0..NoFaceBS - 1 and NoFaceBS..2 NoFaceBS - 1).
   const std::size_t NB = static_cast<std::size_t>(std::max(g.NoFaceBS, 0));

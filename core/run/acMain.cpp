@@ -127,6 +127,7 @@ void opencase(HcContext& c) {
   }
   c.main.CasePath = found;
   c.main.CaseBase = casebase(found);
+  if (c.run.MyID == 0) acRemoveTempFiles(c);
   acBindLinkServices(c);
   ctlInit(c.link, c.main.CaseBase, std::span(c.args).subspan(1), c.tools.os, std::cin);
   acKidOpen(c, c.main.CasePath);

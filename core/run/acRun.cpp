@@ -557,12 +557,14 @@ void acRunSteady(HcContext& c) {
 
 namespace {
 
-// The bounds past which a value of the range MinValue..MaxValue stands for divergence.
+// The bounds past which a value of the range MinValue..MaxValue stands for divergence: +-1e20
+// on a side whose bound is that far out (the defaults, +-1e30, among them), none on a side the
+// case narrowed.
 constexpr double kDivergedBound = 1e20;
 std::pair<double, double> divergedbounds(double MinValue, double MaxValue) {
   constexpr double inf = std::numeric_limits<double>::infinity();
-  return {MinValue <= -kDivergedBound ? MinValue : -inf,
-          MaxValue >= kDivergedBound ? MaxValue : inf};
+  return {MinValue <= -kDivergedBound ? -kDivergedBound : -inf,
+          MaxValue >= kDivergedBound ? kDivergedBound : inf};
 }
 
 // The values of variable i that this process holds (halo included), by the grid kind.

@@ -54,9 +54,9 @@ void acRunSteady(HcContext& c);
 void acCheckDivergence(HcContext& c);
 
 // Whether a value of a field clipped to MinValue..MaxValue stands for divergence: a value that
-// is not a finite number, or one at a bound of magnitude 1e20 or beyond (the defaults, +-1e30,
-// stand in for an overflow). A bound nearer zero limits a field by design: reaching it is no
-// divergence.
+// is not a finite number, or one of magnitude 1e20 or beyond on a side whose bound is that far
+// out (the defaults, +-1e30, stand in for an overflow: a field of 1e26 has diverged long before
+// it reaches them). A bound nearer zero limits a field by design: reaching it is no divergence.
 bool acDivergedValue(double v, double MinValue, double MaxValue);
 
 // After each sweep of either loop: sets IsNextSweep and StatusRES.

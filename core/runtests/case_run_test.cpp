@@ -243,13 +243,21 @@ TEST(CompiledCase, UnstructuredRunsConvergeAndSaveTheirResults) {
        "PROP(\"Water.Dens\") = 1000\nPROP(\"Water.Visc\") = 1e-6\nPROP(\"Copper.Dens\") = 8900\n"
        "PROP(\"Copper.Cond\") = 400");
   edit("Used(P)", "Used(PF, UGX, UGY, UGZ, TS)\nInit(\"TS\") = 7");
+  // what the read of the grid file cut to 9/10 says: the cavity's stops at its faces, the
+  // cube's is shorter than its counts need before any array is made
   struct Case {
     const char* name;
     std::string k;
+    Lines cut;
   };
   const Case cases[] = {
-      {"cavityoct", text(fs::path(KV_TESTDATA) / "../examples/cavityoct/cavityoct.k")},
-      {"t", cube}};
+      {"cavityoct",
+       text(fs::path(KV_TESTDATA) / "../examples/cavityoct/cavityoct.k"),
+       {"C1", "C27 FACE", "LUREF=6"}},
+      {"t",
+       cube,
+       {"C1", "C5 .KGR", "t.kgr",
+        "NoNodes=125, NoCELLS=64, NoFaceALL=240 need 12644 bytes, the file holds 12582"}}};
   for (const Case& k : cases) {
     for (const int ranks : {0, 4}) {
       SCOPED_TRACE(std::string(k.name) + " " + std::to_string(ranks));
@@ -298,7 +306,7 @@ TEST(CompiledCase, UnstructuredRunsConvergeAndSaveTheirResults) {
       fs::resize_file(kgr, fs::file_size(kgr) * 9 / 10);
       r = s.run(kHydrocore, args, ranks);
       EXPECT_EQ(r.status, 9);
-      EXPECT_EQ(r.out, stopped(report({"C1", "C27 FACE", "LUREF=6"}, 1)));
+      EXPECT_EQ(r.out, stopped(report(k.cut, 1)));
     }
   }
 }

@@ -177,12 +177,7 @@ TEST(FaultRun, FifoOrDeviceInPlaceOfAnInput) {
     Sandbox s("fault_fifo");
     compileCavity(s, {{"MaxSweep = 3000", "MaxSweep = 3"}}, k.startLine);
     const fs::path file = s.work() / k.file;
-    fs::remove(file);
-    if (k.fifo) {
-      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-    } else {
-      fs::create_symlink("/dev/zero", file);
-    }
+    placeNonRegular(file, k.fifo);
     const Ran r =
         s.finish(s.start(kHydrocore, k.ranks > 0 ? Lines{"cavity.kid", "-p:"} : Lines{"cavity.kid"},
                          k.ranks),
@@ -267,10 +262,10 @@ TEST(FaultRun, RestartFileWithBytesPutInOrNaN) {
   }
 }
 
-// The cavity with its pressure over-relaxed (Relax 5) diverges: its pressure reaches the clamp
-// of its range at sweep 33, where the run stops with message 511 naming it and status 9,
-// serially and on 2 processes, and the results and restart files of the earlier good run are
-// left as they were.
+// The cavity with its pressure over-relaxed (Relax 5) diverges: its pressure passes 1e20 in
+// magnitude (under the default limits) at sweep 24, where the run stops with message 511 naming it
+// and status 9, serially and on 2 processes, and the results and restart files of the earlier good
+// run are left as they were.
 TEST(FaultRun, DivergenceStopsAndKeepsTheEarlierResults) {
   Sandbox s("fault_diverge");
   const auto [kcp, krs] = earlierRun(s);
@@ -281,7 +276,7 @@ TEST(FaultRun, DivergenceStopsAndKeepsTheEarlierResults) {
     const Ran r = runCavity(s, ranks);
     EXPECT_EQ(r.status, 9) << ranks;
     ASSERT_GE(r.out.size(), 3u) << ranks;
-    EXPECT_EQ(Lines(r.out.end() - 3, r.out.end()), (Lines{"C511", "PF", "iSWEEP=33"})) << ranks;
+    EXPECT_EQ(Lines(r.out.end() - 3, r.out.end()), (Lines{"C511", "PF", "iSWEEP=24"})) << ranks;
     EXPECT_EQ(bytes(s.work() / "cavity.kcp"), kcp) << ranks;
     EXPECT_EQ(bytes(s.work() / "cavity0.krs"), krs) << ranks;
     EXPECT_EQ(readlines(s.work() / "cavity.cend"), (Lines{"$KCEND$2.01$", "       777"})) << ranks;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -154,6 +155,16 @@ inline ::testing::AssertionResult ranToEnd(const Lines& out) {
         out[i].rfind("Solver :-) ", 0) != 0)
       return ::testing::AssertionFailure() << "line " << i << ": " << out[i];
   return ::testing::AssertionSuccess();
+}
+
+// The file replaced by a FIFO, or else by a link to /dev/zero (an input that is no regular file).
+inline void placeNonRegular(const fs::path& file, bool fifo) {
+  fs::remove(file);
+  if (fifo) {
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0) << file;
+  } else {
+    fs::create_symlink("/dev/zero", file);
+  }
 }
 
 // Every line of the output is the text (each process may write it once).

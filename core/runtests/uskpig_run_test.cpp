@@ -457,17 +457,17 @@ TEST(UskPIGInlet, ProfilesFollowTheCycleSection) {
 
   // The value routine of UGZ at inlet face i gives the profile of its pair.
   const hc::TPatch& in = c.cas.Patches(s.PatchIN);
-  c.ubc.patch = s.PatchIN;
   for (std::size_t i = 0; i < in.LinkPIG.size(); ++i) {
-    c.usrc.pos = static_cast<std::int32_t>(i + 1);
     float v = 0;
-    hc::uskPIGValueUGZ(hc::VariantAt{{}, 0, &c}, v);
+    hc::uskPIGValueUGZ(hc::VariantAt{{}, 0, &c, nullptr, s.PatchIN, static_cast<hc::i32>(i + 1)},
+                       v);
     EXPECT_EQ(v, static_cast<float>(
                      s.profile(hc::PigVar::UGZ).v[static_cast<std::size_t>(in.LinkPIG[i] - 1)]));
   }
-  c.usrc.pos = 0;
   float v = 7;
-  hc::uskPIGValueUGZ(hc::VariantAt{{}, 0, &c}, v);
+  hc::uskPIGValueUGZ(hc::VariantAt{{}, 0, &c, nullptr, s.PatchIN, 0}, v);
+  EXPECT_EQ(v, 0.0f);
+  hc::uskPIGValueUGZ(hc::VariantAt{{}, 0, &c, nullptr, 0, 1}, v);
   EXPECT_EQ(v, 0.0f);
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "casefile/cord.h"
 #include "core/base/acContext.h"
 #include "core/base/acIO.h"
 #include "core/equation/acFields.h"
@@ -167,13 +168,13 @@ struct OldLevels {
   }
   std::string path(const std::string& name) const { return d.root() + name; }
   // The cell order maps of a restart that keeps the numbering: the case's .cord and the .sord
-  // beside the start file (the folder's name), both the identity.
+  // beside the start file (the folder's name, made from the .cord), both the identity.
   void sameNumbering(const std::string& sord) const {
     std::vector<i32> same(static_cast<std::size_t>(N));
     for (i32 k = 1; k <= N; ++k) same[static_cast<std::size_t>(k - 1)] = k;
     if (!b.c.run.IsParallel || b.c.run.MyID == 0) {
       usktest::writeCord(path("box.cord"), same);
-      usktest::writeCord(path(sord), same);
+      ASSERT_TRUE(cf::copySord(path("box.cord"), path(sord), N));
     }
   }
   // The global number of local cell k: its own, or the foreign cell of its halo face.

@@ -3,7 +3,7 @@
 ! A message line: number, "#", one separator (a blank), a text of at most 160 characters.
 ! The numbers must match message_ru.k.
 
-! Messages of the solver hydrocore (1..600).
+! Messages of the solver hydrocore (1..1000).
 ! 125: edition text of the banner; left unset, so no edition block is shown.
 [Solver]
 1# Solver error
@@ -197,6 +197,7 @@
 593#   -dlgport:<port>   port of the monitor (4004); -dlgip:<address> its address (127.0.0.1)
 594#   -rep:<kind>       validation output at the end of a steady run: getvalid, les, valid, compare
 595# Exit status: 0 the run ended, 8 a stop at start-up, 9 an error.
+650# The grid of the case has no cell, there is nothing to solve:
 
 ! Codes of the solver's formula calculator (1..18).
 [atByteCode]
@@ -338,17 +339,21 @@
 117#   -offline        line numbers of messages counted from the section header
 118#   -p:<n>          n sub-domains for a parallel run (unstructured grid)
 119# Exit status: 2 the compile reached its end, 8 an error.
+120# The grid has no cell: blocks or objects fill the whole domain, there is nothing to solve:
 121# Too many user fields (more than 64000)
 122# Cannot open file
 123# User variable not declared
 124# Unknown user variable attribute
 125# User variable declared twice
 126# Too many user variables (more than 511)
+127# The grid needs more memory than the process may take (needed > may be taken):
 128# Unknown user scalar attribute
 129# User scalar declared twice
 130# Too many user scalars (more than 511)
 131# Too many vectors (more than 64)
 132# A Vect statement needs exactly four values
+133# A vertex of a surface facet is not a finite number (NaN or infinity):
+134# The length of a grid zone is not a finite number or beyond 1E10 (the cells' volumes and areas would overflow):
 135# Rays along Z:
 136# Rays along Y:
 137# Rays along X:
@@ -362,7 +367,10 @@
 145# Leaves without medium
 146# Boundary condition without object (expected Object.Variable)
 147# Coefficient or value not given for variable
+148# The faces of the cut cells do not close over the grid's nodes at the patch:
 149# Moving ray crossings onto grid nodes
+150# A body of cut cells crosses a periodic boundary, such cells are not built; patch:
+151# The boundary layers (CBL) of the patch do not fit the grid:
 152# Unknown table argument
 153# Table file missing or unreadable, or point count outside 1..1000
 154# Bad inline table: even number of values or a bad formula
@@ -375,6 +383,7 @@
 162# L2Model not given for porous model
 163# METIS reordering
 164# 1. TypeMesh...........= cylindrical unstructured
+165# CBL: the height of the layers, the wall's width and the ratios of neighbouring layers must be positive finite numbers for the patch
 166# Quality tests of the cut grid
 170# Boundary condition on an object that is not BS
 171# Grid file:

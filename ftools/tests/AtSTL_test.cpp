@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -237,4 +238,57 @@ TEST(AtSTL, NothingWrittenWithoutAnOpenFile) {
   EXPECT_FALSE(ft::atCloseSaveSTL(st));
   kvtest::TempDir dir;
   EXPECT_FALSE(ft::atOpenSaveSTL(st, dir.str() + "/no/such/folder/x.stl", "t", 0, false));
+}
+
+TEST(AtSTL, BinaryFacetsAcrossBlocksAndStates) {
+  kvtest::TempDir dir;
+  const int n = static_cast<int>(ft::kStlBlockBytes / ft::kStlFacetBytes) + 7;
+  auto vertex = [](int i, int k) {
+    return ft::Vec3{static_cast<float>(i), static_cast<float>(k), 0.5f * static_cast<float>(i)};
+  };
+  const std::string path = dir.str() + "/big.stl";
+  {
+    ft::AtSTLSave st;
+    ASSERT_TRUE(ft::atOpenSaveSTL(st, path, "big", n, true));
+    for (int i = 0; i < n; ++i) {
+      const ft::Vec3 a = vertex(i, 0), b = vertex(i, 1), c = vertex(i + 1, 0);
+      ASSERT_TRUE(ft::atAddFacetSTL(st, a.data(), b.data(), c.data()));
+    }
+    // not closed: the facets still held are written when the state ends
+  }
+  const Read r = readall(path);
+  ASSERT_EQ(r.count, n);
+  ASSERT_EQ(r.facets.size(), static_cast<std::size_t>(n));
+  for (int i : {0, n / 2, n - 8, n - 1}) {
+    EXPECT_EQ(r.facets[i][0], vertex(i, 0)) << i;
+    EXPECT_EQ(r.facets[i][2], vertex(i + 1, 0)) << i;
+  }
+
+  // a state given another one's value writes its own facets first; a state made from another
+  // takes its facets along
+  const std::string p1 = dir.str() + "/one.stl", p2 = dir.str() + "/two.stl";
+  const float a[3] = {0, 0, 0}, b[3] = {1, 0, 0}, c[3] = {0, 1, 0};
+  ft::AtSTLSave s1, s2;
+  ASSERT_TRUE(ft::atOpenSaveSTL(s1, p1, "one", 2, true));
+  ASSERT_TRUE(ft::atOpenSaveSTL(s2, p2, "two", 1, true));
+  ft::atAddTriSTL(s1, a, b, c);
+  ft::atAddTriSTL(s1, a, c, b);
+  ft::atAddTriSTL(s2, a, b, c);
+  s2 = std::move(s1);
+  EXPECT_EQ(readall(p2).count, 1);
+  ft::AtSTLSave s3(std::move(s2));
+  ASSERT_TRUE(ft::atCloseSaveSTL(s3));
+  EXPECT_EQ(readall(p1).count, 2);
+}
+
+TEST(AtSTL, FailedWriteReportedAtClose) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const float a[3] = {0, 0, 0}, b[3] = {1, 0, 0}, c[3] = {0, 1, 0};
+  for (bool bin : {true, false}) {
+    ft::AtSTLSave st;
+    ASSERT_TRUE(ft::atOpenSaveSTL(st, "/dev/full", "full", 1, bin)) << bin;
+    ft::atAddTriSTL(st, a, b, c);
+    EXPECT_FALSE(ft::atCloseSaveSTL(st)) << "the device is full: the file is not whole " << bin;
+  }
+  EXPECT_TRUE(std::filesystem::exists("/dev/full")) << "a device is never deleted";
 }

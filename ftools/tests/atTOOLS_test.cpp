@@ -28,32 +28,7 @@ std::string pad(std::string s, std::size_t n) {
   return s;
 }
 
-// Sets (or unsets, with nullopt) environment variables for one test and restores them.
-class EnvGuard {
- public:
-  void set(const std::string& name, const std::optional<std::string>& value) {
-    if (saved_.end() == std::find_if(saved_.begin(), saved_.end(),
-                                     [&](const auto& s) { return s.first == name; })) {
-      const char* old = std::getenv(name.c_str());
-      saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-    }
-    if (value)
-      ::setenv(name.c_str(), value->c_str(), 1);
-    else
-      ::unsetenv(name.c_str());
-  }
-  ~EnvGuard() {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+using kvtest::EnvGuard;
 
 using Opt = std::optional<std::string>;
 const Opt kUnset = std::nullopt;

@@ -442,6 +442,38 @@ TEST_F(VtkTest, WriteFailureIsReported) {
   EXPECT_FALSE(results[3]) << "binary";
 }
 
+// The file is written under its temporary name: while it is written, and after a write that
+// failed (a full disk), the earlier file of the name stays whole and no temporary file is left;
+// a whole file takes its place. With keeptemp the whole file waits under the temporary name.
+TEST_F(VtkTest, EarlierFileStaysUntilTheNewOneIsWhole) {
+  const std::string earlier = std::string(5000, 'x');
+  std::ofstream(path("r.vtk")) << earlier;
+  VtkWriter w;
+  ASSERT_TRUE(atopenvtk(w, path("r"), "new", 0, 0, kVtkPolygons, 1));
+  EXPECT_EQ(slurp(path("r.vtk")), earlier);
+  EXPECT_TRUE(fs::exists(path("r.vtk.tmp")));
+  w.failed = true;  // a write failed
+  EXPECT_FALSE(atclosevtk(w));
+  EXPECT_EQ(slurp(path("r.vtk")), earlier);
+  EXPECT_FALSE(fs::exists(path("r.vtk.tmp")));
+  w.keeptemp = true;
+  ASSERT_TRUE(atopenvtk(w, path("r"), "new", 0, 0, kVtkPolygons, 1));
+  ASSERT_TRUE(atbegincellsvtk(w, 0));
+  ASSERT_TRUE(atclosevtk(w));
+  EXPECT_EQ(slurp(path("r.vtk")), earlier);
+  EXPECT_NE(slurp(path("r.vtk.tmp")), earlier);
+  w.keeptemp = false;
+  ASSERT_TRUE(atopenvtk(w, path("r"), "new", 0, 0, kVtkPolygons, 1));
+  ASSERT_TRUE(atbegincellsvtk(w, 0));
+  ASSERT_TRUE(atclosevtk(w));
+  EXPECT_NE(slurp(path("r.vtk")), earlier);
+  EXPECT_FALSE(fs::exists(path("r.vtk.tmp")));
+  // a folder of the name cannot be replaced: the writer does not open
+  fs::create_directories(path("d.vtk"));
+  EXPECT_FALSE(atopenvtk(w, path("d"), "new", 0, 0, kVtkPolygons, 1));
+  EXPECT_FALSE(fs::exists(path("d.vtk.tmp")));
+}
+
 // ---------------------------------------------------------------- read back by VTK
 
 // A dataset written in every section, and what VTK's reader must report for it.

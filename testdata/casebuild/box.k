@@ -1,5 +1,5 @@
 !$CODE_UTF8
-! An unstructured Cartesian case of 4 x 4 x 4 base cells with the default grid settings.
+! An unstructured Cartesian case of water, 4 x 4 x 4 base cells with the default grid settings.
 [Description]
 Unstructured box
 [Macro Variables]
@@ -22,9 +22,10 @@ Used(P)
 [Solver]
 [Control]
 [Patches]
-Box = Domain(2)
+Box = Domain(10, Water)
 Probe = PATCH(Probe, 7, 0.5, 1, 2, 0, 0, 0)
 [Properties]
+PROP("Water.Dens") = 1000
 [Porous Models]
 [Turbulence]
 [User Variables]

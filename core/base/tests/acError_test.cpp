@@ -159,7 +159,7 @@ TEST(AcReadMessages, SectionsAndDefaults) {
     c.tools.pathkvor = inst.root();
     c.tools.lang = "xx";
     acReadMessages(c);
-    ASSERT_EQ(c.msg.Solver.size(), 601u) << k.name;
+    ASSERT_EQ(c.msg.Solver.size(), 1001u) << k.name;
     EXPECT_EQ(acMsg(c.msg, 1), k.solver1) << k.name;
     EXPECT_EQ(acMsg(c.msg, 2), "?????") << k.name;
     EXPECT_EQ(acMsg(c.msg, 600), k.solver600) << k.name;

@@ -80,9 +80,15 @@ TEST(AcReadMain, ValuesOutsideTheirRanges) {
       {"WAYOFSOLVE,0,4", {"C403", "WAYOFSOLVE", "4 (1..3)"}},
       {"TYPEFLOWPHASE,0,0", {"C403", "TYPEFLOWPHASE", "0 (1..3)"}},
       {"MODELCELLTONODES,0,3", {"C403", "MODELCELLTONODES", "3 (1..2)"}},
-      {"NOPHI,0,-1", {"C403", "NOPHI", "-1 (>= 0)"}},
+      {"NOPHI,0,-1", {"C403", "NOPHI", "-1 (0..255)"}},
       {"NoCELLS,0,-5", {"C403", "NoCELLS", "-5 (>= 0)"}},
       {"NZ,0,-1", {"C403", "NZ", "-1 (>= 0)"}},
+      // counts beyond what casebuild writes (the fuzz's NOPHI of 1000000 took 2 GB) and levels
+      // beyond the masks
+      {"NOPHI,0,1000000", {"C403", "NOPHI", "1000000 (0..255)"}},
+      {"NOUSER,0,512", {"C403", "NOUSER", "512 (0..511)"}},
+      {"NOUSERSCAL,0,600", {"C403", "NOUSERSCAL", "600 (0..511)"}},
+      {"MAXLEVEL,0,40", {"C403", "MAXLEVEL", "40 (0..39)"}},
   };
   for (const Bad& k : cases) {
     Case t(std::string("[Main]\nNX,0,5\n") + k.line + "\n");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -44,16 +45,17 @@ struct OneFace {
   double FBV() { return c.fields.usFBV(f, 1); }
 };
 
-// Each kind at the face: Value 3, φ 0.5, w 2, g 4, a paired inflow a of a PF kind -5 patch.
-TEST(UskAddBoundaryConds, KindTableAtOneFace) {
-  struct Case {
-    const char* what;
-    float coef, value;
-    double a;  // the paired PF mass rate; NaN: no PF condition
-    double Ap, Rp, face;
-  };
+// Each kind at the face: Value 3, φ 0.5, w 2, g 4 (Γ 2, d 0.5), a paired inflow a of a PF
+// kind -5 patch, density 4.
+struct KindCase {
+  const char* what;
+  float coef, value;
+  double a;  // the paired PF mass rate; NaN: no PF condition
+  double Ap, Rp, face;
+};
+std::vector<KindCase> kindCases() {
   const double none = std::numeric_limits<double>::quiet_NaN();
-  const Case cases[] = {
+  return {
       {"fixed value", kFixVal, 3, none, 8, 8 * 2.5, 3},
       {"fixed value paired", kFixVal, 3, 2, 12, 12 * 2.5, 3},
       {"flux", kFlux, 3, none, 0, 6, 0.5 + 3.0 / 4},
@@ -68,7 +70,11 @@ TEST(UskAddBoundaryConds, KindTableAtOneFace) {
       {"per unit of mass", kByMass, 3, 2, 4, 4 * (3 * 2 / 4.0 - 0.5), 1.5},
       {"cell-value marker", kFixVal, kSame, none, 8, 0, 0.5},
   };
-  for (const Case& k : cases) {
+}
+
+// The kinds through the walk of the patches.
+TEST(UskAddBoundaryConds, KindTableAtOneFace) {
+  for (const KindCase& k : kindCases()) {
     std::vector<Cond> conds = {{1, 1, k.coef, k.value}};
     if (!std::isnan(k.a)) conds.push_back({1, 2, kFixMass, static_cast<float>(k.a)});
     OneFace o(conds);
@@ -81,6 +87,43 @@ TEST(UskAddBoundaryConds, KindTableAtOneFace) {
       EXPECT_EQ(o.x.b.ApG(cell, 1), 0.0) << k.what;
       EXPECT_EQ(o.x.b.RpG(cell, 1), 0.0) << k.what;
     }
+  }
+}
+
+// The same kinds on the face kernel alone: a kit over one cell and its face, no solver.
+TEST(UskBCGeneral, KindTableOnAKit) {
+  for (const KindCase& k : kindCases()) {
+    const bool paired = !std::isnan(k.a);
+    // Cell 1 and face 1 of views that start at 0.
+    std::array<double, 2> phi{0, 0.5}, fbv{}, Ap{}, Rp{};
+    const std::array<float, 2> gam{0, 2}, mass{0, static_cast<float>(paired ? k.a : 0)}, rho{0, 4};
+    hc::UskBCKit kit;
+    kit.iphi = 1;
+    kit.phi = {phi.data(), 0};
+    kit.fbv = {fbv.data(), 0};
+    kit.gamG = {gam.data(), 0};
+    kit.rho = {rho.data(), 0};
+    if (paired) kit.mass = {mass.data(), 0};
+    kit.ConstValue = k.value;
+    kit.ConstCoef = k.coef;
+    kit.ConstKind = hc::stkBCKindOf(k.coef);
+    kit.ConstSame = hc::stkBCIsSame(k.value);
+    kit.src.diag = {Ap.data(), 0};
+    kit.src.Rp = {Rp.data(), 0};
+    kit.src.phi = kit.phi;
+    double term = 0;
+    hc::uskBCGeneral(kit, {1, 1, 1}, 2, 0.5, term);
+    EXPECT_DOUBLE_EQ(Ap[1], k.Ap) << k.what;
+    EXPECT_DOUBLE_EQ(Rp[1], k.Rp) << k.what;
+    EXPECT_DOUBLE_EQ(fbv[1], k.face) << k.what;
+    EXPECT_DOUBLE_EQ(term, std::abs(k.Rp)) << k.what;
+    // The residual-only mode: the face's flux into Rp, the diagonal and the face value left.
+    kit.ResidualOnly = true;
+    Ap = Rp = fbv = {};
+    hc::uskBCGeneral(kit, {1, 1, 1}, 2, 0.5, term);
+    EXPECT_EQ(Ap[1], 0.0) << k.what;
+    EXPECT_EQ(fbv[1], 0.0) << k.what;
+    EXPECT_DOUBLE_EQ(term, std::abs(k.Rp)) << k.what;
   }
 }
 
@@ -179,11 +222,10 @@ TEST(UskAddBoundaryConds, VelocitySinkResidualOnlyAndSpeciesFlux) {
     o.x.b.make(1);
     hc::uskSetSourcePHI(c, 0, 1);
     c.usrc.ResidualOnly = true;
-    c.ubc.patch = 1;
     c.ubc.bc = 1;
     c.ubc.pairPF = 2;
     c.fields.usFBV(o.f, 1) = 7;
-    hc::uskApplyBoundPatch(c);
+    hc::uskApplyBoundPatch(c, 1);
     // (Value − φ)·Sp + a·w·φ with Sp = (a + c·g/(g + c))·w.
     EXPECT_DOUBLE_EQ(o.Rp(), 2.5 * 5.6 + 2 * 2 * 0.5);
     EXPECT_EQ(o.Ap(), 0.0);

@@ -36,19 +36,17 @@ TEST(UskBodyForce, UniformForceAcrossHangingFaces) {
   const hc::UskGrid& m = b.grid();
   ASSERT_EQ(m.NoCells, 5);
   ASSERT_EQ(m.NFZ, 1);
-  // F⁺ = (g, 0, 7): X balances to g everywhere; Y gets the offset of the hanging faces'
-  // centre lines, −g/6 and +g/6 in the two fine cells beside the coarse cell (+ at lower x,
-  // where the coarse centre lies to the right); Z, one column, keeps its value.
+  // F⁺ = (g, 0, 7): X balances to g everywhere; Y stays 0 also in the two fine cells beside
+  // the coarse cell, whose centre line leans out of the hanging faces' normal (only the normal
+  // part of the force and of the separation make a face's share); Z, one column, keeps its
+  // value.
   b.set(constant({g, 0, 7}), constant({0, 0, 0}), constant({0, 0, 0}));
   hc::uskBalanceBodyForces(b.c);
   for (i32 k = 1; k <= m.NoCells; ++k) {
-    const hc::UskVec3& x = m.cells(k).Centre;
     SCOPED_TRACE("cell " + std::to_string(k));
     const V3 f = b.plus(k);
     EXPECT_NEAR(f[0], g, kTol * g);
-    double y = 0;
-    if (std::abs(x[1] - 0.75f) < 1e-6f) y = x[0] < 0.5f ? g / 6 : -g / 6;
-    EXPECT_NEAR(f[1], y, kTol * g);
+    EXPECT_NEAR(f[1], 0.0, kTol * g);
     EXPECT_EQ(f[2], 7.0);
   }
   // The face values are F·n.

@@ -53,9 +53,8 @@ TEST(UskFlowAccess, VelocitiesOfTheTimeLevels) {
   hc::UskVec3 v{};
   hc::uskGetCellVelocity(t.c, v, 2);
   EXPECT_EQ(v, (hc::UskVec3{2, 0, 6}));
-  t.c.usrc.cell = 1;
   float u = 9, w = 9, y = 9;
-  hc::uskCurCellVelocity4(t.c, u, y, w);
+  hc::uskCurCellVelocity4(t.c, {1, 0, 0}, u, y, w);
   EXPECT_EQ((std::array<float, 3>{u, y, w}), (std::array<float, 3>{1, 0, 3}));
   struct Case {
     bool steady;

@@ -204,17 +204,17 @@ TEST(UskSecondPressFaceTerms, CompressibleTermSurvivesTheSkip) {
 
 // ---- conditions and sources --------------------------------------------------------------------
 
-// The current entry of PF at boundary face bf of cell 1 (its low X side) with constant Value
-// and Coef, as the boundary loop leaves it.
+// The current entry of PF at boundary face bf of cell 1 (its low X side, position at) with
+// constant Value and Coef, as the boundary loop leaves it.
 struct Cond : Press {
   i32 bf = 0;
+  hc::UskPos at;
   explicit Cond(std::initializer_list<std::string_view> names = {"PF", "VOF"}) : Press(names) {
     const hc::UskGrid& g = c.ugrid.grid;
     for (i32 f = 1; f <= g.IFBS_L && bf == 0; ++f)
       if (g.facebs(f).Cell == 1 && g.facebs(f).Normal[0] < 0) bf = f;
     hc::uskSetSourcePHI(c, 0, 1);
-    c.usrc.cell = 1;
-    c.usrc.face = bf;
+    at = {1, bf, 1};
     c.fields.usF8(1, 1) = 10.0;
     c.loop.sweep.IsPLevelFree = true;
     c.res = hc::TResidual{};
@@ -250,7 +250,7 @@ TEST(UsBC_PF, TableOfKinds) {
   for (const Row& r : rows) {
     Cond t;
     t.entry(r.Value, r.Coef);
-    hc::usBC_PF(t.c, r.w);
+    hc::usBC_PF(t.c, 0, t.at, r.w);
     EXPECT_DOUBLE_EQ(t.Ap(), r.Ap) << r.what;
     EXPECT_DOUBLE_EQ(t.Rp(), r.Rp) << r.what;
     EXPECT_DOUBLE_EQ(t.w.clMassCV(1, 1), r.Rp) << r.what;
@@ -268,7 +268,7 @@ TEST(UsBC_PF, QuadraticLossTakesItsSignFromTheCell) {
   Cond t;
   t.c.fields.clgrad(1, 1, 1) = -4.0;  // the face lies at x - 0.5 of the centre
   t.entry(11, -2);
-  hc::usBC_PF(t.c, 3);
+  hc::usBC_PF(t.c, 0, t.at, 3);
   const double K = std::sqrt(2 * 2 * 1.0);
   EXPECT_DOUBLE_EQ(t.Rp(), 3 * K);
   EXPECT_GT(t.Rp(), 0);
@@ -285,11 +285,11 @@ TEST(UsBC_PF, OutletPressureWithoutMomentumDiagonal) {
   f.usF8(1, 3) = 1.5;
   t.entry(0, -7 * kKind);
   double flux = 0, coef = 0;
-  hc::uskBoundPressFlux(t.c, 0, flux, coef);
+  hc::uskBoundPressFlux(t.c, t.at, 0, flux, coef);
   const double n = t.c.ugrid.grid.facebs(t.bf).Normal[0];
   EXPECT_EQ(coef, 1000.0);
   EXPECT_DOUBLE_EQ(flux, 2.0 * 1.5 * n);
-  hc::usBC_PF(t.c, 0.5);
+  hc::usBC_PF(t.c, 0, t.at, 0.5);
   EXPECT_DOUBLE_EQ(t.Ap(), 500.0);
   EXPECT_DOUBLE_EQ(t.Rp(), 0.5 * flux);
   EXPECT_FALSE(t.c.loop.sweep.IsPLevelFree);
@@ -310,7 +310,7 @@ TEST(UskAddSourcePF, OtherKindsAreResistances) {
                                        {12, 3, 6, 12, false}}) {
     Cond t;
     t.entry(r.Value, r.Coef);
-    hc::uskAddSourcePF(t.c, 2);
+    hc::uskAddSourcePF(t.c, t.at, 2);
     EXPECT_DOUBLE_EQ(t.Ap(), r.Ap) << r.Coef;
     EXPECT_DOUBLE_EQ(t.Rp(), r.Rp) << r.Coef;
     EXPECT_EQ(t.c.loop.sweep.IsPLevelFree, r.free) << r.Coef;
@@ -326,7 +326,7 @@ TEST(UsBC_PF, FreeSurfaceFaceVolumeFlowCarriesTheWeightOnce) {
   t.c.model.DensGAS = 1.0f;
   t.c.fields.usF8(1, 2) = 0.5;
   t.entry(11, -4 * kKind);
-  hc::usBC_PF(t.c, 2);
+  hc::usBC_PF(t.c, 0, t.at, 2);
   const double rho = 0.5 * 1000 + 0.5 * 1;
   EXPECT_DOUBLE_EQ(t.Ap(), 2000 / rho);
   EXPECT_DOUBLE_EQ(t.Rp(), 2000 / rho);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -154,6 +155,49 @@ TEST(UskAddSources, KindsAndZoneKinds) {
   }
 }
 
+// The kinds on the general applier alone: a kit over one cell (φ 0.5, Value 7) of weight 1.5,
+// no solver; the residual-only mode puts the whole source into Rp and leaves the norm.
+TEST(UskSrcGeneral, KindsOnAKit) {
+  struct Case {
+    float coef;
+    double Ap, Rp;    // per unit weight (held: as they are)
+    double residual;  // what the residual-only mode adds to Rp, per unit weight
+    bool held;
+  };
+  const double hold = 1.0000000200408773e20;
+  const Case cases[] = {
+      {-2e30f, 0, 7.0, 7.0, false},                  // explicit
+      {2.0f, 2.0, 2.0 * 6.5, 2.0 * 6.5, false},      // linear
+      {-4.0f, 4.0, 0.0, -4.0 * 6.5, false},          // a negative exchange coefficient
+      {-1e30f, hold, hold * 6.5, hold * 6.5, true},  // held at Value
+      {-3e30f, 0, 0, 0, false},                      // coupled to a mass source there is none of
+  };
+  const double w = 1.5;
+  for (const Case& k : cases) {
+    // Cell 1 of views that start at 0.
+    std::array<double, 2> phi{0, 0.5}, Ap{}, Rp{};
+    hc::UskSrcKit kit;
+    kit.add.diag = {Ap.data(), 0};
+    kit.add.Rp = {Rp.data(), 0};
+    kit.add.phi = {phi.data(), 0};
+    kit.ConstValue = 7;
+    kit.ConstCoef = k.coef;
+    kit.ConstKind = hc::stkBCKindOf(k.coef);
+    double term = 0;
+    hc::uskSrcGeneral(kit, {1, 0, 0}, w, term);
+    const double f = k.held ? 1.0 : w;
+    EXPECT_DOUBLE_EQ(Ap[1], k.Ap * f) << k.coef;
+    EXPECT_DOUBLE_EQ(Rp[1], k.Rp * f) << k.coef;
+    EXPECT_DOUBLE_EQ(term, std::abs(k.Rp * f)) << k.coef;
+    kit.ResidualOnly = true;
+    Ap = Rp = {};
+    hc::uskSrcGeneral(kit, {1, 0, 0}, w, term);
+    EXPECT_EQ(Ap[1], 0.0) << k.coef;
+    EXPECT_DOUBLE_EQ(Rp[1], k.residual * f) << k.coef;
+    EXPECT_DOUBLE_EQ(term, std::abs(k.Rp * f)) << k.coef;
+  }
+}
+
 // A velocity's implicit part goes to its sink, not to Ap; the force-split mode sends it to the
 // body-force arrays and leaves Ap, Rp and the sink; the residual-only mode changes Rp alone.
 TEST(UskAddSources, VelocitySinkForceSplitAndResidualOnly) {
@@ -175,7 +219,8 @@ TEST(UskAddSources, VelocitySinkForceSplitAndResidualOnly) {
   st.ForceSplit = true;
   st.zone = 0;
   hc::uskPrepSourceVariants(s.c, s.c.cas.VSource(1));
-  hc::uskForEachSourceCell(s.c, [&](double w) { hc::uskSrcGeneral(s.c, w); });
+  hc::uskForEachSourceCell(s.c,
+                           [&](const hc::UskPos& q, double w) { hc::uskSrcGeneral(s.c, q, w); });
   EXPECT_DOUBLE_EQ((*force[0])(k, 1), 3.0 * s.V(k));
   EXPECT_DOUBLE_EQ((*force[1])(k, 1), 3.0 * s.V(k) * 2.0);
   EXPECT_DOUBLE_EQ(s.b.SrcMinus[1](k, 1), 3.0 * s.V(k));
@@ -186,7 +231,8 @@ TEST(UskAddSources, VelocitySinkForceSplitAndResidualOnly) {
   st.ForceSplit = false;
   st.ResidualOnly = true;
   const double term = s.c.res.CurRefTotRes;
-  hc::uskForEachSourceCell(s.c, [&](double w) { hc::uskSrcGeneral(s.c, w); });
+  hc::uskForEachSourceCell(s.c,
+                           [&](const hc::UskPos& q, double w) { hc::uskSrcGeneral(s.c, q, w); });
   EXPECT_DOUBLE_EQ(s.b.RpG(k, 1), 2 * 3.0 * s.V(k) * 1.5);
   EXPECT_DOUBLE_EQ(s.b.SrcMinus[1](k, 1), 3.0 * s.V(k));
   EXPECT_EQ(s.c.res.CurRefTotRes, term);

@@ -4,7 +4,7 @@
 // halo faces included.
 #include <gtest/gtest.h>
 
-#include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -55,7 +55,8 @@ TEST(UskReadFaceFlux, EveryLocalFaceTakesItsValue) {
 }
 
 // A case without flow writes the integer 0 alone and restores nothing; a file whose record is
-// 0 restores nothing either.
+// 0 restores nothing either. The record is read with or without flow (the restart's end follows
+// it).
 TEST(UskFaceFlux, WithoutFlowOnlyZero) {
   FluxBox b(mpitest::run());
   const std::string file = b.d.root() + "noflow.kcp";
@@ -69,14 +70,8 @@ TEST(UskFaceFlux, WithoutFlowOnlyZero) {
     std::vector<double> got = b.fluxes(false);
     b.open(hc::kLuRestartIn, file, true);
     EXPECT_FALSE(hc::uskReadFaceFlux(b.c, b.grid(), got, flow, file)) << flow;
-    // Without flow the record is not read: the integer is still there.
-    std::array<std::int32_t, 1> next{-1};
     if (b.c.run.MyID == 0) {
-      hc::AcUnitIn in(b.c, hc::kLuRestartIn);
-      EXPECT_EQ(in.ints(next), !flow) << flow;
-      if (!flow) {
-        EXPECT_EQ(next[0], 0);
-      }
+      EXPECT_EQ(std::ftell(b.c.units[hc::kLuRestartIn].file.file()), 4L) << flow;
     }
     b.close(hc::kLuRestartIn);
     EXPECT_EQ(got, b.fluxes(false)) << flow;

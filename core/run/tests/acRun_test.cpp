@@ -603,12 +603,16 @@ void stepsUpTo(Loop& t, std::int32_t maxStep) {
 }
 
 // A run that diverges stops after the sweep in which it does, before that sweep's control
-// point or any save: a field at the clamp of its default range (+-1e30) or not a finite
-// number, or a header value that is not finite, is message 511 with the name and the sweep, in
-// either loop. A field held at a bound the case narrowed (MinValue 0) runs on.
+// point or any save: a field beyond 1e20 in magnitude while its range is the default (+-1e30)
+// or not a finite number, or a header value that is not finite, is message 511 with the name
+// and the sweep, in either loop. A field held at a bound the case narrowed (MinValue 0) runs on.
 TEST(AcCheckDivergence, StopsBeforeTheSweepIsSaved) {
   EXPECT_FALSE(acDivergedValue(0.0, 0.0, 1.0e30));  // at a bound the case set: a limit
-  EXPECT_FALSE(acDivergedValue(9.9e29, -1.0e30, 1.0e30));
+  EXPECT_FALSE(acDivergedValue(9.9e19, -1.0e30, 1.0e30));
+  EXPECT_FALSE(acDivergedValue(-9.9e19, -1.0e30, 1.0e30));
+  // far below the clamp: the PF of 5.8e26 and U of 1e15 of a run that ended "at its limit"
+  EXPECT_TRUE(acDivergedValue(5.8e26, -1.0e30, 1.0e30));
+  EXPECT_TRUE(acDivergedValue(-1.0e20, -1.0e30, 1.0e30));
   EXPECT_TRUE(acDivergedValue(1.0e30, -1.0e30, 1.0e30));
   EXPECT_TRUE(acDivergedValue(-1.0e30, -1.0e30, 5.0));
   EXPECT_TRUE(acDivergedValue(std::nan(""), 0.0, 1.0));

@@ -1,0 +1,153 @@
+#include "utility/autools.h"
+
+#include <algorithm>
+
+#include "ftools/atTOOLS.h"
+#include "os/atEncoding.h"
+
+namespace ut {
+
+namespace {
+
+constexpr std::size_t kCompareText = 128;  // comparestr's copies
+constexpr std::size_t kConsoleText = 256;  // char2oem's text
+constexpr std::size_t kValueText = 256;    // a value of outvalue, quoted or not
+
+// The first n bytes of s, under the Linux rules without a split UTF-8 character.
+std::string_view firstbytes(std::string_view s, std::size_t n, OsRule os) {
+  return s.substr(0, os == OsRule::Win ? std::min(s.size(), n) : os::utf8_cutbytes(s, n));
+}
+
+bool isconsole(std::string_view name) {
+  return name == "con";
+}
+
+}  // namespace
+
+// ---- Texts ---------------------------------------------------------------------------------
+
+bool comparestr(std::string_view a, std::string_view b, int n, OsRule os) {
+  if (os == OsRule::Linux && n > 0) {
+    // n characters of a's blank-padded copy as bytes: a character and its other case have
+    // the same number of bytes, and equal bytes are equal characters.
+    std::string copy(firstbytes(a, kCompareText, os));
+    copy.resize(kCompareText, ' ');
+    n = static_cast<int>(os::utf8_firstchars(copy, static_cast<std::size_t>(n)).size());
+  }
+  return ft::comparestr(a, b, n, os);
+}
+
+std::string char2oem(std::string_view s) {
+  std::string r(kConsoleText, ' ');
+  const std::size_t n = std::min(ft::trimlen(s), kConsoleText);
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 192 && c <= 239)
+      c = static_cast<unsigned char>(c - 64);
+    else if (c >= 240)
+      c = static_cast<unsigned char>(c - 16);
+    r[i] = static_cast<char>(c);
+  }
+  return r;
+}
+
+// ---- Geometry ------------------------------------------------------------------------------
+
+float arearect(const float* quad) {
+  return ft::arearect(quad, quad + 3, quad + 6, quad + 9);
+}
+
+// ---- Console, result lines, rules and install folder ---------------------------------------
+
+void writeconsole(OsRule os, std::string_view text) {
+  if (os == OsRule::Win)
+    os::writeconsole(ft::trimr(char2oem(text)));
+  else
+    os::writeconsole(ft::trimr(text));
+}
+
+void outvalue(OsRule os, std::string_view name, std::string_view value) {
+  std::string v = ft::trimr(firstbytes(value, kValueText, os));
+  if (v.find(' ') != std::string::npos) {
+    v.insert(v.begin(), '"');
+    v.push_back('"');
+    v = ft::trimr(firstbytes(v, kValueText, os));
+  }
+  std::string line(" ");
+  if (os == OsRule::Win)
+    line.append(ft::trimr(name)).append("=");
+  else
+    std::replace(v.begin(), v.end(), '\\', '/');
+  os::writeconsole(line.append(v));
+}
+
+int getos() {
+  // The rules of the core library's start-up, so that the tools and the library agree.
+  return ft::osrules() == OsRule::Linux ? 2 : 1;
+}
+
+void initutil(Autools& au) {
+  au.os = getos() == 2 ? OsRule::Linux : OsRule::Win;
+  au.dl = ft::pathdelim(au.os);
+  std::string p;
+  if (os::rawgetenv("KVOR7QT", p) && ft::trimlen(p) > 0) {
+    au.pathkvor = ft::trimr(p);
+  } else if (au.os == OsRule::Linux) {
+    std::string home;
+    if (!os::rawgetenv("HOME", home)) home.clear();
+    au.pathkvor = ft::trimr(home) + "/kvor7qt";
+  } else {
+    au.pathkvor = "c:\\kvor7qt";
+  }
+}
+
+// ---- Files ---------------------------------------------------------------------------------
+
+int openfile(os::Unit& u, std::string_view name, bool isnew) {
+  const std::string t = ft::trimr(name);
+  if (isnew) {
+    if (isconsole(t)) {
+      u.attach_stdout();
+      return 1;
+    }
+    ft::delete_file(t);
+    return detail::result(u.open_text(t, os::OpenStatus::New));
+  }
+  // Only a regular file is input: a FIFO would wait for a writer, a device might never end.
+  u.close();
+  if (ft::checkinputfile(t) != ft::InputFileKind::Regular) return 0;
+  return detail::result(u.open_text(t, os::OpenStatus::Old));
+}
+
+int open_binary_file(os::Unit& u, std::string_view name, bool isnew) {
+  const std::string t = ft::trimr(name);
+  u.close();
+  if (isnew) {
+    if (isconsole(t)) return 0;
+    ft::delete_file(t);
+    return detail::result(os::open_binary_file(u, t, true));
+  }
+  if (ft::checkinputfile(t) != ft::InputFileKind::Regular) return 0;
+  return detail::result(os::open_binary_file(u, t, false));
+}
+
+// ---- Typed file header ---------------------------------------------------------------------
+
+void checkafile(std::string_view name, int& kind, std::string& ftype, std::string& version) {
+  kind = 0;
+  os::Unit u;  // the check's own unit, closed when it returns
+  if (open_binary_file(u, name, false) == 0) return;
+  std::string head;
+  if (!ft::atreadchar(u, head, ft::kAtHeaderLen, true)) return;
+  u.close();
+  if (head[1] == 'T')
+    kind = 2;
+  else if (head[1] == 'B')
+    kind = 1;
+  else
+    return;
+  ftype = head.substr(3, 3);
+  version = head.substr(7, 4);
+}
+
+}  // namespace ut
