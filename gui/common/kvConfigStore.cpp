@@ -15,6 +15,7 @@
 #include <cmath>
 #include <string>
 
+#include "casefile/aDatTable.h"
 #include "gui/common/kvConfig.h"
 
 namespace gui {
@@ -260,34 +261,7 @@ void ReadColumnWidths(QTreeView& view, KvFormStorage& storage, const QString& se
 // ---- numbers and words -------------------------------------------------------------------
 
 bool TryStrToSingle(const QString& text, float& value) {
-  value = 0;
-  const std::string s = Trim(text).toStdString();
-  // [sign] (digits [. [digits]] | . digits) [(e|E) [sign] digits]
-  std::size_t i = 0;
-  const auto digits = [&] {
-    const std::size_t from = i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
-    return i > from;
-  };
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  const std::size_t number = i;
-  bool mantissa = digits();
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    mantissa = digits() || mantissa;
-  }
-  if (!mantissa) return false;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    if (!digits()) return false;
-  }
-  if (i != s.size()) return false;
-  float v = 0;
-  const auto [end, ec] = std::from_chars(s.data() + number, s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return false;
-  value = s[0] == '-' ? -v : v;
-  return true;
+  return casefile::TryStrToSingle(text.toStdString(), value);
 }
 
 float StrToSingle(const QString& text, float def) {
