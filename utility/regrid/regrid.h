@@ -130,8 +130,8 @@ struct RgRun {
   RgCounters counters;
   // the new restart, open from rgReadOldKcp to rgWriteKcp
   os::Unit kcpOut;
-  cf::KrsHead newHead;  // its grid kind and counts
-  bool kcpOpened = false;
+  cf::KrsHead newHead;   // its grid kind and counts
+  bool kcpMade = false;  // this run made it (a stop deletes it)
 };
 
 // ---- the run (rgMain.cpp) ------------------------------------------------------------------

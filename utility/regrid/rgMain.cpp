@@ -144,11 +144,12 @@ void rgError(RgRun& st, std::string_view message) {
   rgSay(st, "*Ошибка: " + std::string(message));
   rgSay(st, "Для окончания нажмите ENTER...");
   rgFreeArrays(st);
-  // a restart left half-written would be taken for a whole one by the script that runs next
-  if (st.kcpOpened) {
+  // a restart without its order file, or half written, would be taken for a whole one by the
+  // script that runs next (a .sord that failed is left by no one)
+  if (st.kcpMade) {
     st.kcpOut.close();
     ut::delete_file(file(st.NewCase, "_inter.kcp"));
-    st.kcpOpened = false;
+    st.kcpMade = false;
   }
   throw ft::StopError(1, "regrid: " + std::string(message));
 }
@@ -230,9 +231,9 @@ void rgReadOldKcp(RgRun& st) {
   const int form = cf::krsOpen(in, oldName);
   if (form == 0) rgError(st, "Неверная структура файла " + oldName);
   ut::delete_file(newName);
-  st.kcpOpened = st.NewIsBin ? st.kcpOut.open_binary(newName, os::OpenStatus::Replace)
-                             : st.kcpOut.open_text(newName, os::OpenStatus::Replace);
-  if (!st.kcpOpened) rgError(st, "Сбой при записи нового KCP файла " + newName);
+  st.kcpMade = st.NewIsBin ? st.kcpOut.open_binary(newName, os::OpenStatus::Replace)
+                           : st.kcpOut.open_text(newName, os::OpenStatus::Replace);
+  if (!st.kcpMade) rgError(st, "Сбой при записи нового KCP файла " + newName);
 
   const std::string broken = "Неверная структура старого KCP файла " + oldName;
   cf::KrsUnitIn r(in, form == 1);
@@ -275,7 +276,6 @@ void rgWriteKcp(RgRun& st) {
   done = done && w.ints(std::array<std::int32_t, 1>{0});
   done = st.kcpOut.close() && done;
   if (!done) rgError(st, "Сбой при записи нового KCP файла " + name);
-  st.kcpOpened = false;
 }
 
 void rgWriteSord(RgRun& st) {
