@@ -82,6 +82,7 @@ struct RgOldGrid {
   std::vector<std::vector<RgBox>> boxes;             // per layer, in list order
   std::vector<RgLayerBins> bins;                     // per layer
   std::int32_t MinCellZ = 0, MaxCellZ = 0;
+  bool LayersInOrder = false;  // zf and zl increase: the layer is found by bisection
 };
 
 struct RgNewGrid {

@@ -41,25 +41,28 @@ bool shapeOf(const cf::KgrUsCell& c, const std::vector<std::array<float, 3>>& no
   s.layer = c.words[2];
   s.MatF = c.bytes[1];
   s.MatS = c.bytes[2];
-  if (s.layer < 1 || s.layer > H) return false;
-  float sum[3] = {0, 0, 0};
-  int n = 0;
-  for (std::size_t k = 2; k < c.ints.size() && c.ints[k] != 0; ++k, ++n) {
-    const std::array<float, 3>& p = nodes[static_cast<std::size_t>(c.ints[k] - 1)];
-    if (n == 0) {
-      s.xmin = s.xmax = p[0];
-      s.ymin = s.ymax = p[1];
-    }
+  if (s.layer < 1 || s.layer > H || c.ints.size() < 3 || c.ints[2] == 0) return false;
+  const std::int32_t* id = c.ints.data() + 2;
+  const std::size_t most = c.ints.size() - 2;
+  const std::array<float, 3>& first = nodes[static_cast<std::size_t>(id[0] - 1)];
+  s.xmin = s.xmax = first[0];
+  s.ymin = s.ymax = first[1];
+  float sx = first[0], sy = first[1], sz = first[2];
+  std::size_t n = 1;
+  for (; n < most && id[n] != 0; ++n) {
+    const std::array<float, 3>& p = nodes[static_cast<std::size_t>(id[n] - 1)];
     s.xmin = std::min(s.xmin, p[0]);
     s.xmax = std::max(s.xmax, p[0]);
     s.ymin = std::min(s.ymin, p[1]);
     s.ymax = std::max(s.ymax, p[1]);
-    for (int a = 0; a < 3; ++a) sum[a] += p[static_cast<std::size_t>(a)];
+    sx += p[0];
+    sy += p[1];
+    sz += p[2];
   }
-  if (n == 0) return false;
-  s.xc = sum[0] / static_cast<float>(n);
-  s.yc = sum[1] / static_cast<float>(n);
-  s.zc = sum[2] / static_cast<float>(n);
+  const auto count = static_cast<float>(n);
+  s.xc = sx / count;
+  s.yc = sy / count;
+  s.zc = sz / count;
   return true;
 }
 
@@ -102,7 +105,6 @@ void readGrid(RgRun& st, const std::string& name, bool isold, Check check, Alloc
   cf::KgrUsCell c;
   CellShape s;
   for (std::int32_t n = 1; n <= z.NoCells; ++n) {
-    c.ints.assign(c.ints.size(), 0);
     if (!r.cellHead(h.version, c) || !r.cellInts(z.NoNodes, c) || !shapeOf(c, nodes, H, s))
       broken();
     take(n, s);
@@ -127,14 +129,12 @@ bool inBox(const RgBox& b, float x, float y) {
   return b.xlo <= x && x <= b.xhi && b.ylo <= y && y <= b.yhi;
 }
 
-// The entries the boxes take in the bins b.
-std::int64_t entries(const RgLayerBins& b, const std::vector<RgBox>& boxes) {
-  std::int64_t n = 0;
-  for (const RgBox& x : boxes)
-    n += std::int64_t{binOf(x.xhi, b.x0, b.xscale, b.nbx) - binOf(x.xlo, b.x0, b.xscale, b.nbx) +
-                      1} *
-         (binOf(x.yhi, b.y0, b.yscale, b.nby) - binOf(x.ylo, b.y0, b.yscale, b.nby) + 1);
-  return n;
+// The bins of a box: first and last along x, then along y.
+using BinRange = std::array<std::int32_t, 4>;
+
+BinRange binRange(const RgLayerBins& b, const RgBox& x) {
+  return {binOf(x.xlo, b.x0, b.xscale, b.nbx), binOf(x.xhi, b.x0, b.xscale, b.nbx),
+          binOf(x.ylo, b.y0, b.yscale, b.nby), binOf(x.yhi, b.y0, b.yscale, b.nby)};
 }
 
 void binScale(double lo, double hi, std::int32_t nb, double& origin, double& scale) {
@@ -142,7 +142,8 @@ void binScale(double lo, double hi, std::int32_t nb, double& origin, double& sca
   scale = hi > lo ? nb / (hi - lo) : 0.0;
 }
 
-RgLayerBins layerBins(const std::vector<RgBox>& boxes) {
+// The bins of one layer; ranges is scratch.
+RgLayerBins layerBins(const std::vector<RgBox>& boxes, std::vector<BinRange>& ranges) {
   RgLayerBins b;
   const auto n = static_cast<std::int64_t>(boxes.size());
   double xmin = HUGE_VAL, xmax = -HUGE_VAL, ymin = HUGE_VAL, ymax = -HUGE_VAL;
@@ -163,35 +164,38 @@ RgLayerBins layerBins(const std::vector<RgBox>& boxes) {
   } else if (n > 1 && wy > 0) {
     nby = n;
   }
+  ranges.resize(boxes.size());
+  std::int64_t entries = 0;
   // boxes far larger than the bins (a damaged grid) make the bins coarser
   for (;;) {
     b.nbx = static_cast<std::int32_t>(nbx);
     b.nby = static_cast<std::int32_t>(nby);
     binScale(xmin, xmax, b.nbx, b.x0, b.xscale);
     binScale(ymin, ymax, b.nby, b.y0, b.yscale);
-    if ((nbx == 1 && nby == 1) || entries(b, boxes) <= 8 * n + 4 * nbx * nby) break;
+    entries = 0;
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+      const BinRange& r = ranges[k] = binRange(b, boxes[k]);
+      entries += std::int64_t{r[1] - r[0] + 1} * (r[3] - r[2] + 1);
+    }
+    if ((nbx == 1 && nby == 1) || entries <= 8 * n + 4 * nbx * nby) break;
     nbx = (nbx + 1) / 2;
     nby = (nby + 1) / 2;
   }
   const std::size_t bins = static_cast<std::size_t>(b.nbx) * static_cast<std::size_t>(b.nby);
   b.first.assign(bins + 1, 0);
   const auto each = [&](auto put) {
-    for (std::int32_t k = 0; k < static_cast<std::int32_t>(boxes.size()); ++k) {
-      const RgBox& x = boxes[static_cast<std::size_t>(k)];
-      const std::int32_t i0 = binOf(x.xlo, b.x0, b.xscale, b.nbx);
-      const std::int32_t i1 = binOf(x.xhi, b.x0, b.xscale, b.nbx);
-      const std::int32_t j0 = binOf(x.ylo, b.y0, b.yscale, b.nby);
-      const std::int32_t j1 = binOf(x.yhi, b.y0, b.yscale, b.nby);
-      for (std::int32_t j = j0; j <= j1; ++j)
-        for (std::int32_t i = i0; i <= i1; ++i)
+    for (std::size_t k = 0; k < ranges.size(); ++k) {
+      const BinRange& r = ranges[k];
+      for (std::int32_t j = r[2]; j <= r[3]; ++j)
+        for (std::int32_t i = r[0]; i <= r[1]; ++i)
           put(static_cast<std::size_t>(j) * static_cast<std::size_t>(b.nbx) +
                   static_cast<std::size_t>(i),
-              k);
+              static_cast<std::int32_t>(k));
     }
   };
   each([&](std::size_t bin, std::int32_t) { ++b.first[bin + 1]; });
   for (std::size_t k = 0; k < bins; ++k) b.first[k + 1] += b.first[k];
-  b.items.resize(static_cast<std::size_t>(b.first[bins]));
+  b.items.resize(static_cast<std::size_t>(entries));
   std::vector<std::int32_t> at(b.first.begin(), b.first.end() - 1);
   // in list order, so each bin's positions increase
   each([&](std::size_t bin, std::int32_t k) { b.items[static_cast<std::size_t>(at[bin]++)] = k; });
@@ -229,6 +233,12 @@ std::array<std::array<float, 2>, 4> retryPoints(float x, float y, float sx, floa
 }  // namespace
 
 std::int32_t rgLayerOf(const RgOldGrid& g, float z) {
+  if (g.LayersInOrder) {
+    // the first layer ending at z or above is the only one that may hold it
+    const auto at = std::lower_bound(g.zl.begin(), g.zl.end(), z);
+    if (at == g.zl.end() || !(g.zf[static_cast<std::size_t>(at - g.zl.begin())] <= z)) return 0;
+    return static_cast<std::int32_t>(at - g.zl.begin()) + 1;
+  }
   for (std::int32_t L = 1; L <= g.H; ++L)
     if (g.zf[static_cast<std::size_t>(L - 1)] <= z && z <= g.zl[static_cast<std::size_t>(L - 1)])
       return L;
@@ -236,8 +246,11 @@ std::int32_t rgLayerOf(const RgOldGrid& g, float z) {
 }
 
 void rgBuildBins(RgOldGrid& g) {
+  g.LayersInOrder =
+      std::is_sorted(g.zf.begin(), g.zf.end()) && std::is_sorted(g.zl.begin(), g.zl.end());
   g.boxes.assign(static_cast<std::size_t>(g.H), {});
   g.bins.assign(static_cast<std::size_t>(g.H), {});
+  std::vector<BinRange> ranges;
   for (std::size_t L = 0; L < g.CellsZ_ID.size(); ++L) {
     std::vector<RgBox>& boxes = g.boxes[L];
     boxes.reserve(g.CellsZ_ID[L].size());
@@ -246,7 +259,7 @@ void rgBuildBins(RgOldGrid& g) {
       const float hx = 0.5f * o.dx, hy = 0.5f * o.dy;
       boxes.push_back({o.xc - hx, o.xc + hx, o.yc - hy, o.yc + hy});
     }
-    g.bins[L] = layerBins(boxes);
+    g.bins[L] = layerBins(boxes, ranges);
   }
 }
 
