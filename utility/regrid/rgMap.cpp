@@ -263,53 +263,63 @@ void rgBuildBins(RgOldGrid& g) {
   }
 }
 
-std::int32_t rgFindOldCell(const RgOldGrid& g, RgCounters& cnt, std::int32_t n, float x, float y,
-                           float z, float sx, float sy) {
+namespace {
+
+// The search of the old cell of the new cell n at (x, y, z): the layer by z, then pick(L, list)
+// in the layer's list, a cell found (> 0), found by a retry (its number negated) or none (0);
+// each outcome but a cell found is counted.
+template <class Pick>
+std::int32_t searchCell(const RgOldGrid& g, RgCounters& cnt, std::int32_t n, float x, float y,
+                        float z, Pick pick) {
   const std::int32_t L = rgLayerOf(g, z);
   if (L == 0) {
     cnt.OutZ.count(n, x, y, z);
     return 0;
   }
-  const std::vector<std::int32_t>& list = g.CellsZ_ID[static_cast<std::size_t>(L - 1)];
-  const std::int32_t at = binCell(g, L, x, y, true);
-  if (at >= 0) return list[static_cast<std::size_t>(at)];
-  if (sx > 0) {
-    for (const auto& p : retryPoints(x, y, sx, sy)) {
-      const std::int32_t k = binCell(g, L, p[0], p[1], false);
-      if (k >= 0) {
-        cnt.Corrected.count(n, x, y, z);
-        return list[static_cast<std::size_t>(k)];
-      }
-    }
+  const std::int32_t c = pick(L, g.CellsZ_ID[static_cast<std::size_t>(L - 1)]);
+  if (c > 0) return c;
+  if (c < 0) {
+    cnt.Corrected.count(n, x, y, z);
+    return -c;
   }
   cnt.OutXY.count(n, x, y, z);
   return 0;
 }
 
+}  // namespace
+
+std::int32_t rgFindOldCell(const RgOldGrid& g, RgCounters& cnt, std::int32_t n, float x, float y,
+                           float z, float sx, float sy) {
+  return searchCell(g, cnt, n, x, y, z,
+                    [&](std::int32_t L, const std::vector<std::int32_t>& list) -> std::int32_t {
+                      const std::int32_t at = binCell(g, L, x, y, true);
+                      if (at >= 0) return list[static_cast<std::size_t>(at)];
+                      if (!(sx > 0)) return 0;
+                      for (const auto& p : retryPoints(x, y, sx, sy)) {
+                        const std::int32_t k = binCell(g, L, p[0], p[1], false);
+                        if (k >= 0) return -list[static_cast<std::size_t>(k)];
+                      }
+                      return 0;
+                    });
+}
+
 std::int32_t rgScanOldCell(const RgOldGrid& g, RgCounters& cnt, std::int32_t n, float x, float y,
                            float z, float sx, float sy) {
-  const std::int32_t L = rgLayerOf(g, z);
-  if (L == 0) {
-    cnt.OutZ.count(n, x, y, z);
-    return 0;
-  }
-  const std::vector<std::int32_t>& list = g.CellsZ_ID[static_cast<std::size_t>(L - 1)];
-  const std::vector<RgBox>& boxes = g.boxes[static_cast<std::size_t>(L - 1)];
-  const auto retry = retryPoints(x, y, sx, sy);
-  std::array<std::int32_t, 4> role{0, 0, 0, 0};
-  for (std::size_t k = 0; k < list.size(); ++k) {
-    if (inBox(boxes[k], x, y)) return list[k];
-    if (sx > 0)
-      for (std::size_t r = 0; r < 4; ++r)
-        if (inBox(boxes[k], retry[r][0], retry[r][1])) role[r] = list[k];
-  }
-  for (const std::int32_t c : role)
-    if (c != 0) {
-      cnt.Corrected.count(n, x, y, z);
-      return c;
-    }
-  cnt.OutXY.count(n, x, y, z);
-  return 0;
+  return searchCell(g, cnt, n, x, y, z,
+                    [&](std::int32_t L, const std::vector<std::int32_t>& list) -> std::int32_t {
+                      const std::vector<RgBox>& boxes = g.boxes[static_cast<std::size_t>(L - 1)];
+                      const auto retry = retryPoints(x, y, sx, sy);
+                      std::array<std::int32_t, 4> role{0, 0, 0, 0};
+                      for (std::size_t k = 0; k < list.size(); ++k) {
+                        if (inBox(boxes[k], x, y)) return list[k];
+                        if (sx > 0)
+                          for (std::size_t r = 0; r < 4; ++r)
+                            if (inBox(boxes[k], retry[r][0], retry[r][1])) role[r] = list[k];
+                      }
+                      for (const std::int32_t c : role)
+                        if (c != 0) return -c;
+                      return 0;
+                    });
 }
 
 float rgWrapZ(const RgOldGrid& g, bool IsPeriodicZ, float z) {

@@ -27,12 +27,12 @@ using rgtest::Placed;
 class RegridCase : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new fs::path(rgtest::scratch("cases"));
-    rgtest::casebuild(*dir_, rgtest::channel("old"));
+    dir_ = rgtest::workFolder().release();
+    rgtest::casebuild(dir(), rgtest::channel("old"));
     rgtest::Channel blk = rgtest::channel("blk");
     blk.block = true;
-    rgtest::casebuild(*dir_, blk);
-    rgtest::casebuild(*dir_, rgtest::channel("new", 18, 8, 3.6, 0.8, 2.4));
+    rgtest::casebuild(dir(), blk);
+    rgtest::casebuild(dir(), rgtest::channel("new", 18, 8, 3.6, 0.8, 2.4));
     cftest::KgrUsFile f = cftest::readKgrUsFile(path("new.kgr"));
     const std::array<float, 3> shift = {0.2f, 0.1f, 0.3f};
     for (auto& p : f.grid.nodes)
@@ -43,12 +43,9 @@ class RegridCase : public ::testing::Test {
     cftest::writeKgrUsFile(path("newt.kgr"), f, false);
     for (const char* ext : {".cord", ".kphi"}) fs::copy_file(path("new") + ext, path("newt") + ext);
   }
-  static void TearDownTestSuite() {
-    fs::remove_all(*dir_);
-    delete dir_;
-  }
-  static std::string path(const std::string& name) { return (*dir_ / name).string(); }
-  static const fs::path& dir() { return *dir_; }
+  static void TearDownTestSuite() { delete dir_; }
+  static std::string path(const std::string& name) { return (dir_->path() / name).string(); }
+  static const fs::path& dir() { return dir_->path(); }
   static std::vector<GridCell> cells(const std::string& kgr) {
     return rgtest::gridCells(cftest::readKgrUsFile(path(kgr)));
   }
@@ -58,7 +55,7 @@ class RegridCase : public ::testing::Test {
         dir(), prefix, [](int, const std::array<float, 3>&, std::int32_t n) { return float(n); },
         [](int, const std::array<float, 3>&, std::int32_t) { return std::array<float, 3>{}; });
   }
-  static inline fs::path* dir_ = nullptr;
+  static inline kvtest::TempDir* dir_ = nullptr;
 };
 
 float linear(int v, const std::array<float, 3>& p) {

@@ -2,6 +2,7 @@
 // as a program, with its message, status 1 and no _inter file left behind.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,7 @@ TEST(RegridArguments, KeysAsTheArgumentsGiveThem) {
 class RegridStops : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new fs::path(rgtest::scratch("stops"));
+    dir_ = rgtest::workFolder().release();
     rgtest::casebuild(dir(), rgtest::channel("old"));
     rgtest::casebuild(dir(), rgtest::channel("new", 12, 8));
     rgtest::writeOldRun(
@@ -65,18 +66,15 @@ class RegridStops : public ::testing::Test {
     refz.norefz = false;
     rgtest::casebuild(dir(), refz);
   }
-  static void TearDownTestSuite() {
-    fs::remove_all(*dir_);
-    delete dir_;
-  }
-  static const fs::path& dir() { return *dir_; }
+  static void TearDownTestSuite() { delete dir_; }
+  static const fs::path& dir() { return dir_->path(); }
   // A copy of the case `from` as `to` with the files of the extensions given.
   static void copyCase(const std::string& from, const std::string& to,
                        const std::vector<std::string>& exts) {
     for (const std::string& e : exts)
       fs::copy_file(dir() / (from + e), dir() / (to + e), fs::copy_options::overwrite_existing);
   }
-  static inline fs::path* dir_ = nullptr;
+  static inline kvtest::TempDir* dir_ = nullptr;
 };
 
 TEST_F(RegridStops, EachStopSaysWhyAndLeavesNoInterFile) {
@@ -92,12 +90,12 @@ TEST_F(RegridStops, EachStopSaysWhyAndLeavesNoInterFile) {
   copyCase("old", "refzold", {".kcp", ".kphi", ".kcpgrad"});
   copyCase("old", "cut", {".kcp", ".kphi", ".kcpgrad"});
   const std::string kgr = rgtest::readfile(dir() / "old.kgr");
-  rgtest::writefile(dir() / "cut.kgr", kgr.substr(0, kgr.size() / 8));
+  std::ofstream(dir() / "cut.kgr", std::ios::binary) << kgr.substr(0, kgr.size() / 8);
   copyCase("old", "kindless", {".kcp", ".kphi", ".kcpgrad"});
-  rgtest::writefile(dir() / "kindless.kgr", "$X$KGR$3.01$" + kgr.substr(12));
+  std::ofstream(dir() / "kindless.kgr", std::ios::binary) << "$X$KGR$3.01$" + kgr.substr(12);
   copyCase("old", "shortkcp", {".kgr", ".kphi", ".kcpgrad"});
   const std::string kcp = rgtest::readfile(dir() / "old.kcp");
-  rgtest::writefile(dir() / "shortkcp.kcp", kcp.substr(0, kcp.size() - 4));
+  std::ofstream(dir() / "shortkcp.kcp", std::ios::binary) << kcp.substr(0, kcp.size() - 4);
   copyCase("old", "layer", {".kcp", ".kphi", ".kcpgrad"});
   {
     cftest::KgrUsFile f = cftest::readKgrUsFile((dir() / "old.kgr").string());

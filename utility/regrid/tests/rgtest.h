@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,26 +23,21 @@
 #include "casefile/testing/kgrfile.h"
 #include "casefile/testing/krsfield.h"
 #include "ftools/tests/kvspawn.h"
+#include "ftools/tests/kvtest.h"
 
 namespace rgtest {
 
 namespace fs = std::filesystem;
 
-// A fresh folder of its own.
-inline fs::path scratch(const std::string& name) {
-  const fs::path d = fs::temp_directory_path() / ("regrid_" + std::to_string(::getpid())) / name;
-  fs::remove_all(d);
-  fs::create_directories(d / "exezz");
+// A work folder of its own, with the folder casebuild writes the user-code sources to.
+inline std::unique_ptr<kvtest::TempDir> workFolder() {
+  auto d = std::make_unique<kvtest::TempDir>();
+  fs::create_directories(d->path() / "exezz");
   return d;
 }
 
-inline void writefile(const fs::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary) << text;
-}
-
 inline std::string readfile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return kvtest::bytesOf(p.string());
 }
 
 // A channel between walls at y = 0 and y = ly along x, lz deep in four layers, on the octree
@@ -142,7 +139,7 @@ inline Run program(const fs::path& dir, const std::string& name, std::vector<std
 
 // casebuild on <prefix>.k of the channel in dir, with more arguments.
 inline void casebuild(const fs::path& dir, const Channel& c, std::vector<std::string> more = {}) {
-  writefile(dir / (c.prefix + ".k"), channelK(c));
+  std::ofstream(dir / (c.prefix + ".k"), std::ios::binary) << channelK(c);
   std::vector<std::string> args = {c.prefix + ".k", "-nologo", "-nogenf90"};
   args.insert(args.end(), more.begin(), more.end());
   const Run r = program(dir, "casebuild", args);

@@ -31,7 +31,8 @@ Converged converged(const std::string& out) {
 TEST(RegridRun, HydrocoreStartsFromTheMappedRestart) {
   for (const int ranks : {0, 2}) {
     SCOPED_TRACE(ranks);
-    const fs::path dir = rgtest::scratch("run" + std::to_string(ranks));
+    const std::unique_ptr<kvtest::TempDir> work = rgtest::workFolder();
+    const fs::path& dir = work->path();
     rgtest::casebuild(dir, rgtest::channel("old"));
     const rgtest::Run old = rgtest::program(dir, "hydrocore", {"old.kid"});
     ASSERT_EQ(old.status, 0) << old.out;
