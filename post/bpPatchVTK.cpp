@@ -144,19 +144,17 @@ void bpPatchVTK(BpContext& c) {
   ft::VtkWriter w;
   bool ok = ft::atopenvtk(w, name, "Patch Faces", npoints, static_cast<std::int32_t>(fcList.size()),
                           ft::kVtkPolygons, m.binary ? ft::kVtkBinary : 1);
-  for (const std::int32_t n : nodeof) {  // 4
-    const std::array<float, 3> x = patchPoint(ps, cs.nodes(n));
-    ok = ok && ft::ataddpointvtk(w, p.coordscale[0] * x[0] + p.coordoffset[0],
-                                 p.coordscale[1] * x[1] + p.coordoffset[1],
-                                 p.coordscale[2] * x[2] + p.coordoffset[2]);
+  std::vector<std::array<float, 3>> points(nodeof.size());  // 4
+  for (std::size_t q = 0; q < nodeof.size(); ++q) {
+    const std::array<float, 3> x = patchPoint(ps, cs.nodes(nodeof[q]));
+    for (std::size_t a = 0; a < 3; ++a) points[q][a] = p.coordscale[a] * x[a] + p.coordoffset[a];
   }
-  ok = ok && ft::atbegincellsvtk(w, listsize);  // 5
-  for (std::size_t at = 0; at < corners.size();) {
-    const auto n = static_cast<std::size_t>(corners[at++]);
-    std::array<std::int32_t, kBpFaceNodes> ids{};
-    for (std::size_t k = 0; k < n; ++k) ids[k] = FNodNewID[static_cast<std::size_t>(corners[at++])];
-    ok = ok && ft::ataddcellvtk(w, ids);
-  }
+  ok = ok && ft::ataddpointsvtk(w, points);
+  ok = ok && ft::atbegincellsvtk(w, listsize);  // 5: the node lists in point numbers
+  for (std::size_t at = 0; at < corners.size(); at += static_cast<std::size_t>(corners[at]) + 1)
+    for (std::size_t k = 1; k <= static_cast<std::size_t>(corners[at]); ++k)
+      corners[at + k] = FNodNewID[static_cast<std::size_t>(corners[at + k])];
+  ok = ok && ft::ataddcelllistvtk(w, corners);
   ok = ok && ft::atcelltypesvtk(w);
   std::vector<float> onef, onefcv, sum, weight;  // 6
   bpAllocate(m, s, "FNodNewID/curF", [&] {
