@@ -64,6 +64,19 @@ TEST(CellOrigin, NearestPixel) {
   EXPECT_EQ(sparsity::CellOrigin(1, 2, 300, 300, 3), QPoint(100, 200));
   EXPECT_EQ(sparsity::CellOrigin(1, 1, 10, 20, 3), QPoint(3, 7));  // 3.33, 6.67
   EXPECT_EQ(sparsity::CellOrigin(999999, 0, 1000000, 1000000, 1000000), QPoint(999999, 0));
+  // Exactly the integer rounding (2 c w + n) div 2n, also at the halves and for large graphs,
+  // where a product with a reciprocal alone would be off by one.
+  for (const long long n : {1LL, 2LL, 3LL, 7LL, 1000LL, 999983LL, 2147483647LL})
+    for (const long long w : {1LL, 2LL, 999LL, 1000LL, 4096LL, 32767LL})
+      for (long long c : {0LL, 1LL, n / 2, n / 3, n - 2, n - 1}) {
+        if (c < 0 || c >= n) continue;
+        const int want = static_cast<int>((2 * c * w + n) / (2 * n));
+        EXPECT_EQ(sparsity::CellOrigin(static_cast<int>(c), 0, static_cast<int>(w), 1,
+                                       static_cast<int>(n))
+                      .x(),
+                  want)
+            << c << " " << w << " " << n;
+      }
 }
 
 using Sparsity = ViewerTest;
