@@ -96,6 +96,9 @@ TEST_F(RegridStops, EachStopSaysWhyAndLeavesNoInterFile) {
   copyCase("old", "shortkcp", {".kgr", ".kphi", ".kcpgrad"});
   const std::string kcp = rgtest::readfile(dir() / "old.kcp");
   std::ofstream(dir() / "shortkcp.kcp", std::ios::binary) << kcp.substr(0, kcp.size() - 4);
+  // the restart of another grid
+  copyCase("new", "other", {".kgr"});
+  copyCase("old", "other", {".kcp", ".kphi", ".kcpgrad"});
   copyCase("old", "layer", {".kcp", ".kphi", ".kcpgrad"});
   {
     cftest::KgrUsFile f = cftest::readKgrUsFile((dir() / "old.kgr").string());
@@ -120,6 +123,7 @@ TEST_F(RegridStops, EachStopSaysWhyAndLeavesNoInterFile) {
       {{"-i:stkold", "-o:new"}, "Для работы со структурной сеткой нужен ключ \"-stru3D\" !"},
       {{"-i:refzold", "-o:new"}, "В входном KGR не должно быть дробления по Z!"},
       {{"-i:shortkcp", "-o:new"}, "Неверная структура старого KCP файла shortkcp.kcp"},
+      {{"-i:other", "-o:new"}, "Неверная структура старого KCP файла other.kcp"},
       {{"-i:nograd", "-o:new"}, "Сбой или неверная структура старого KCPGRAD файла nograd.kcpgrad"},
       {{"-i:old", "-o:nocord"}, "Ошибка работы с файлом = nocord.cord"},
       {{"-i:old", "-o:new", "-addsw:x"}, "Ошибочное значение в ключе -addsw:"},
