@@ -4,10 +4,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
@@ -20,13 +18,13 @@
 #include "gui/common/kvColor.h"
 #include "gui/common/kvConfig.h"
 #include "gui/common/kvServices.h"
+#include "gui/viewers/GraphPanel.h"
 #include "gui/viewers/tableviewSetDlg.h"
 
 namespace tableview {
 
 namespace {
 
-const char* const kMouseHint = " Используйте мышь для определения координат графика";
 const char* const kCaption = "Kvor: Утилита просмотра графиков: ";
 
 QToolButton* ToolButton(QWidget* parent, const char* name, const QString& text,
@@ -102,8 +100,8 @@ TMainForm::TMainForm(const QString& tableFile, QWidget* parent)
   connect(ExitButton, &QToolButton::clicked, this, &QWidget::close);
   connect(PhiCB, &QComboBox::currentIndexChanged, this, &TMainForm::RedrawGraph);
   connect(MarkerCB, &QCheckBox::clicked, this, &TMainForm::RedrawGraph);
-  Panel_graph->installEventFilter(this);
-  GraphImage->installEventFilter(this);
+  Panel =
+      new viewers::TGraphPanel(Kit, Panel_graph, GraphImage, StatusBar, [this] { RedrawGraph(); });
   FormCreate();
 }
 
@@ -211,21 +209,13 @@ QImage TMainForm::DrawTableGraph(int width, int height) {
 }
 
 void TMainForm::ShowGraphPoint() {
-  StatusBar->showMessage(
-      QString::asprintf(" Точка графика: X = %.5g/ F = %.5g", Kit.PickX, Kit.PickY));
+  Panel->ShowGraphPoint();
 }
 
 bool TMainForm::SaveGraphPng(const QString& fileName, int height, int width) {
-  const QImage image = DrawTableGraph(width, height);
-  QFile file(fileName);
-  if (!image.isNull() && file.open(QIODevice::WriteOnly) &&
-      image.convertToFormat(QImage::Format_RGB888).save(&file, "PNG"))
-    return true;
-  const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QString();
-  file.close();
-  gui::MessageDlg("Ошибка записи файла\n" + fileName + "\n" + reason, QMessageBox::Critical,
-                  QMessageBox::Ok, this);
-  return false;
+  const bool ok = viewers::SavePicturePng(DrawTableGraph(width, height), fileName, this);
+  RedrawGraph();  // the kit back at the screen's size, for the mouse
+  return ok;
 }
 
 void TMainForm::LoadGraphSettings() {
@@ -273,44 +263,16 @@ void TMainForm::SetButtonClick() {
 
 void TMainForm::GraphImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift,
                                     const QPoint& at) {
-  Kit.ClearPick();
-  Kit.MouseDown(button, at);
-  if (Kit.PickIndex >= 0 && Kit.MouseMode == 1 && !(shift & Qt::ControlModifier)) ShowGraphPoint();
+  Panel->MouseDown(button, shift, at);
 }
 
 void TMainForm::GraphImageMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift,
                                     const QPoint& at) {
-  Kit.MouseMove(buttons, at);
-  if (Kit.PickIndex >= 0 && Kit.MouseMode == 1 && !(shift & Qt::ControlModifier)) ShowGraphPoint();
+  Panel->MouseMove(buttons, shift, at);
 }
 
 void TMainForm::GraphImageMouseUp() {
-  Kit.ClearPick();
-  Kit.MouseUp();
-  StatusBar->showMessage(kMouseHint);
-}
-
-bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Panel_graph && event->type() == QEvent::Resize) {
-    RedrawGraph();
-    StatusBar->showMessage(kMouseHint);
-  } else if (watched == GraphImage) {
-    const auto* m = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-        GraphImageMouseDown(m->button(), m->modifiers(), m->position().toPoint());
-        break;
-      case QEvent::MouseMove:
-        GraphImageMouseMove(m->buttons(), m->modifiers(), m->position().toPoint());
-        break;
-      case QEvent::MouseButtonRelease:
-        GraphImageMouseUp();
-        break;
-      default:
-        break;
-    }
-  }
-  return QMainWindow::eventFilter(watched, event);
+  Panel->MouseUp();
 }
 
 int run(int argc, char** argv) {
