@@ -306,6 +306,12 @@ TScriptRange ScriptRange(float lo, float hi) {
   return {lo, hi};
 }
 
+QFont ScriptFont(const TScriptFont& font) {
+  QFont f(QString::fromStdString(font.name));
+  f.setPointSize(std::max(1, font.size));
+  return f;
+}
+
 QImage DrawScriptGraphs(TPlotKit& kit, const TScriptCore& s, int width, int height) {
   const auto seed = std::find_if(s.Graphs.begin(), s.Graphs.end(),
                                  [](const TScriptGraph& g) { return !g.x.empty(); });
@@ -322,9 +328,7 @@ QImage DrawScriptGraphs(TPlotKit& kit, const TScriptCore& s, int width, int heig
   const TScriptRange xr = ScriptRange(xlo, xhi), yr = ScriptRange(ylo, yhi);
   const QColor axis = gui::ColorFromTColor(s.ColorAxis);
   kit.BeginGraph(width, height, gui::ColorFromTColor(s.ColorBack), axis);
-  QFont font(QString::fromStdString(s.GraphFont.name));
-  font.setPointSize(std::max(1, s.GraphFont.size));
-  kit.SetFont(font);
+  kit.SetFont(ScriptFont(s.GraphFont));
   const int w = kit.TextWidth("W");
   const int R = static_cast<int>(std::lround(100.0 * (width - (w * L + 20)) / width));
   kit.PlotArea(std::clamp(R, 1, 100), 10, 5, 2, 4);

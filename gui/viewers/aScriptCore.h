@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+class QFont;
 class QImage;
 
 namespace viewers {
@@ -101,6 +102,9 @@ struct TScriptRange {
   float lo, hi;
 };
 TScriptRange ScriptRange(float lo, float hi);
+
+// The font of the script's settings (its size in points).
+QFont ScriptFont(const TScriptFont& font);
 
 // The graphs drawn into the kit on a picture of W x H (crosscheck's and scriptplot's drawing:
 // log axes and bars when the core asks for them), the legend at x = W - w, y = 24, where w is
