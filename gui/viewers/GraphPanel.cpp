@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include "gui/common/kvServices.h"
 #include "gui/viewers/PlotKit.h"
@@ -73,6 +75,26 @@ bool TGraphPanel::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QObject::eventFilter(watched, event);
+}
+
+QToolButton* ToolButton(QWidget* parent, const char* name, const QString& text,
+                        const QString& hint) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(name);
+  b->setText(text);
+  b->setToolTip(hint);
+  return b;
+}
+
+QLabel* GraphLabel(QWidget* panel) {
+  auto* image = new QLabel(panel);
+  image->setObjectName("GraphImage");
+  image->setMinimumSize(1, 1);
+  image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(image);
+  return image;
 }
 
 bool SavePicturePng(const QImage& image, const QString& fileName, QWidget* parent) {

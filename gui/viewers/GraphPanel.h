@@ -10,6 +10,7 @@ class QImage;
 class QLabel;
 class QStatusBar;
 class QString;
+class QToolButton;
 class QWidget;
 
 namespace viewers {
@@ -41,6 +42,12 @@ class TGraphPanel : public QObject {
   QStatusBar* status_;
   std::function<void()> redraw_;
 };
+
+// A tool-bar button with its object name, text and hint.
+QToolButton* ToolButton(QWidget* parent, const char* name, const QString& text,
+                        const QString& hint);
+// The label "GraphImage" that fills the panel and shows the picture (any size, no minimum).
+QLabel* GraphLabel(QWidget* panel);
 
 // The picture as a PNG file; false after the write-failure box ("Ошибка записи файла", the
 // path and the system's reason) when it could not be written.

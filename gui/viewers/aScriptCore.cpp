@@ -21,13 +21,6 @@ namespace {
 
 constexpr std::size_t kMaxArgText = 255;
 
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
-
 constexpr TColor Rgb(int r, int g, int b) {
   return r | (g << 8) | (b << 16);
 }
@@ -97,6 +90,13 @@ int Length(std::string_view s) {
 
 }  // namespace
 
+std::string LowerAscii(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return r;
+}
+
 bool TScriptCore::Fail(std::string text) {
   ErrorText = std::move(text);
   return false;
@@ -113,10 +113,10 @@ bool TScriptCore::ReadStatement() {
     const int eq = gui::PosOutsideQuotes('=', line);
     const int open = gui::PosOutsideQuotes('(', line), close = gui::PosOutsideQuotes(')', line);
     if (eq > 0) {
-      Name = Lower(gui::TrimBlanks(std::string_view(line).substr(0, eq - 1)));
+      Name = LowerAscii(gui::TrimBlanks(std::string_view(line).substr(0, eq - 1)));
       text = gui::TrimBlanks(std::string_view(line).substr(eq).substr(0, kMaxArgText));
     } else if (open > 0 && close > 0 && open < close) {
-      Name = Lower(gui::TrimBlanks(std::string_view(line).substr(0, open - 1)));
+      Name = LowerAscii(gui::TrimBlanks(std::string_view(line).substr(0, open - 1)));
       text = gui::TrimBlanks(std::string_view(line).substr(open, close - open - 1));
     } else {
       Name.clear();
@@ -131,7 +131,7 @@ bool TScriptCore::ReadStatement() {
 bool TScriptCore::LogicalArg(int i, bool& v) {
   ErrorText = "Неверное логическое значение !";
   if (i < 0 || i >= NArgs) return false;
-  const std::string a = Lower(Args[static_cast<std::size_t>(i)]);
+  const std::string a = LowerAscii(Args[static_cast<std::size_t>(i)]);
   const std::string_view two = std::string_view(a).substr(0, 2);
   if (two == ".t" || two == "tr" || a.starts_with('y') || (ShortLogical && a == "t")) {
     v = true;
@@ -169,14 +169,14 @@ bool TScriptCore::RealText(std::string_view text, float& v) {
 }
 
 TColor TScriptCore::ColorByName(std::string_view name) {
-  const std::string n = Lower(gui::TrimBlanks(name));
+  const std::string n = LowerAscii(gui::TrimBlanks(name));
   for (const NamedColor& c : kColors)
     if (n == c.name) return c.color;
   return Rgb(255, 255, 255);
 }
 
 TScriptCore::TColorTarget TScriptCore::ColorTarget(std::string_view name) {
-  const std::string n = Lower(gui::TrimBlanks(name));
+  const std::string n = LowerAscii(gui::TrimBlanks(name));
   return n == "graph_back"   ? TColorTarget::Back
          : n == "graph_axis" ? TColorTarget::Axis
                              : TColorTarget::Other;
@@ -210,7 +210,7 @@ bool TScriptCore::SetFontCmd() {
   if (!IntArg(2, size)) return false;
   const std::string name = NArgs > 1 ? Args[1] : std::string();
   const TColor color = ColorByName(NArgs > 3 ? Args[3] : std::string());
-  if (Lower(NArgs > 0 ? Args[0] : std::string()) == "graph") {
+  if (LowerAscii(NArgs > 0 ? Args[0] : std::string()) == "graph") {
     SetFontParams(GraphFont, name, size, color);
   } else {
     SetFontParams(TextFont, name, size, color);
@@ -240,10 +240,10 @@ bool TScriptCore::addgraph(bool bars) {
 }
 
 bool TScriptCore::graphtable(bool leastTwo) {
-  if (Graphs.empty() || (NArgs > 0 && Lower(Args[0]) == "end")) return true;
+  if (Graphs.empty() || (NArgs > 0 && LowerAscii(Args[0]) == "end")) return true;
   std::vector<float> x, y;
   while (ReadStatement()) {
-    if (Name == "graphtable" && NArgs > 0 && Lower(Args[0]) == "end") break;
+    if (Name == "graphtable" && NArgs > 0 && LowerAscii(Args[0]) == "end") break;
     float a = 0, b = 0;
     if (!RealArg(0, a) || !RealArg(1, b)) return false;
     x.push_back(a);
@@ -294,6 +294,32 @@ bool TScriptCore::LoadGraphFile(const std::string& fileName, const std::string& 
 
 bool TScriptCore::UnknownStatement() {
   return Fail("Недопустимая команда \"" + Name + "\"");
+}
+
+bool TScriptCore::RunShared(bool& ok) {
+  const auto arg = [this](int i) { return i < NArgs ? Args[static_cast<std::size_t>(i)] : ""; };
+  if (Name == "title") {
+    Title = arg(0);
+    if (TitleChanged) TitleChanged();
+    ok = true;
+  } else if (Name == "setcolor") {
+    ok = SetColorCmd();
+  } else if (Name == "setfont") {
+    ok = SetFontCmd();
+  } else if (Name == "graphtitle") {
+    XTitle = arg(0);
+    YTitle = arg(1);
+    ok = true;
+  } else if (Name == "addgraph") {
+    ok = addgraph();
+  } else if (Name == "graphtable") {
+    ok = graphtable(TableLeastTwo);
+  } else if (Name == "graphfile") {
+    ok = graphfile();
+  } else {
+    return false;
+  }
+  return true;
 }
 
 bool TScriptCore::LoadLines(const std::string& fileName) {

@@ -56,7 +56,8 @@ class TScriptCore {
   std::string XTitle, YTitle;
   std::vector<TScriptGraph> Graphs;
   bool LogX = false, LogY = false;
-  bool ShortLogical = false;  // scriptplot's parser takes t and f too
+  bool ShortLogical = false;   // scriptplot's parser takes t and f too
+  bool TableLeastTwo = false;  // scriptplot's: a graph table of fewer than 2 rows is an error
 
   // The window's: the title or the text font changed.
   std::function<void()> TitleChanged, TextFontChanged;
@@ -88,6 +89,10 @@ class TScriptCore {
                      int yColumn);
   // The statement of no defined name: "Недопустимая команда "<name>"".
   bool UnknownStatement();
+  // The statements both interpreters run alike (title, setcolor, setfont, graphtitle,
+  // addgraph, graphtable, graphfile): false when the current one is none of them, else `ok`
+  // tells whether it succeeded.
+  bool RunShared(bool& ok);
 
   // The lines of a file, P1-converted; false when it cannot be read.
   bool LoadLines(const std::string& fileName);
@@ -95,6 +100,9 @@ class TScriptCore {
  private:
   bool Fail(std::string text);
 };
+
+// The text with its ASCII letters in lower case.
+std::string LowerAscii(std::string_view s);
 
 // The extent of an axis of a command-file graph: -1 .. 1 when the ends (nearly) agree or both
 // are (nearly) 0.

@@ -18,13 +18,6 @@ namespace {
 
 constexpr std::size_t kMaxLine = 255;
 
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
-
 // The name as the file's reader finds it (as given, lower-cased, case-blind); empty when
 // there is no such file.
 std::string Existing(const std::string& name) {
@@ -110,27 +103,12 @@ void TAScript::RunFrame() {
 }
 
 bool TAScript::RunStatement() {
-  const auto arg = [this](int i) { return i < NArgs ? Args[static_cast<std::size_t>(i)] : ""; };
-  if (Name == "title") {
-    Title = arg(0);
-    if (TitleChanged) TitleChanged();
-    return true;
-  }
-  if (Name == "setcolor") return SetColorCmd();
-  if (Name == "setfont") return SetFontCmd();
-  if (Name == "graphtitle") {
-    XTitle = arg(0);
-    YTitle = arg(1);
-    return true;
-  }
-  if (Name == "addgraph") return addgraph();
-  if (Name == "graphtable") return graphtable(false);
-  if (Name == "graphfile") return graphfile();
+  if (bool ok = false; RunShared(ok)) return ok;
   if (Name == "addvalue") return AddValue();
   if (Name == "compfile") {
     bool relative = false;
     if (!LogicalArg(1, relative)) return false;
-    return LoadCompFile((relative ? BaseDir : std::string()) + arg(0));
+    return LoadCompFile((relative ? BaseDir : std::string()) + (NArgs > 0 ? Args[0] : ""));
   }
   return UnknownStatement();
 }
@@ -185,7 +163,7 @@ void TAScript::ExpandIncludes() {
   std::vector<std::string> out;
   std::vector<std::string> parts;
   for (const std::string& line : Lines) {
-    const std::size_t p = Lower(line).find("include(");
+    const std::size_t p = viewers::LowerAscii(line).find("include(");
     if (p == std::string::npos) {
       out.push_back(line);
       continue;
@@ -212,8 +190,8 @@ void TAScript::ExpandIncludes() {
 }
 
 std::string TAScript::SubstituteVars(std::string line, const std::vector<std::string>& parts) {
-  if (Lower(line).find("%var") == std::string::npos) return line;
-  line = Lower(line);
+  if (viewers::LowerAscii(line).find("%var") == std::string::npos) return line;
+  line = viewers::LowerAscii(line);
   std::size_t from = 0;
   for (std::size_t p; (p = line.find("%var", from)) != std::string::npos;) {
     const std::size_t close = line.find('%', p + 4);

@@ -23,15 +23,6 @@ namespace crosscheck {
 
 namespace {
 
-QToolButton* ToolButton(QWidget* parent, const char* name, const QString& text,
-                        const QString& hint) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(name);
-  b->setText(text);
-  b->setToolTip(hint);
-  return b;
-}
-
 QWidget* Page(QStackedWidget* book, const char* name, QWidget* body) {
   auto* page = new QWidget(book);
   page->setObjectName(name);
@@ -57,11 +48,12 @@ TMainForm::TMainForm(const QString& scriptFile, QWidget* parent)
   Panel_tools = new QWidget(central);
   Panel_tools->setObjectName("Panel_tools");
   auto* tools = new QHBoxLayout(Panel_tools);
-  OPenButton = ToolButton(Panel_tools, "OPenButton", "Открыть", "Открытие скрипт-файла   ");
-  RunButton = ToolButton(Panel_tools, "RunButton", "Первый", "Первый кадр  ");
-  NextButton = ToolButton(Panel_tools, "NextButton", "Следующий", "Следующий кадр  ");
-  SaveButton = ToolButton(Panel_tools, "SaveButton", "PNG", "Сохранение графика      ");
-  ExitButton = ToolButton(Panel_tools, "ExitButton", "Выход", "Выход  ");
+  OPenButton =
+      viewers::ToolButton(Panel_tools, "OPenButton", "Открыть", "Открытие скрипт-файла   ");
+  RunButton = viewers::ToolButton(Panel_tools, "RunButton", "Первый", "Первый кадр  ");
+  NextButton = viewers::ToolButton(Panel_tools, "NextButton", "Следующий", "Следующий кадр  ");
+  SaveButton = viewers::ToolButton(Panel_tools, "SaveButton", "PNG", "Сохранение графика      ");
+  ExitButton = viewers::ToolButton(Panel_tools, "ExitButton", "Выход", "Выход  ");
   for (QWidget* w : {OPenButton, RunButton, NextButton, SaveButton}) tools->addWidget(w);
   tools->addStretch();
   tools->addWidget(ExitButton);
@@ -79,13 +71,7 @@ TMainForm::TMainForm(const QString& scriptFile, QWidget* parent)
   Panel_start->setAlignment(Qt::AlignCenter);
   Panel_graph = new QWidget;
   Panel_graph->setObjectName("Panel_graph");
-  GraphImage = new QLabel(Panel_graph);
-  GraphImage->setObjectName("GraphImage");
-  GraphImage->setMinimumSize(1, 1);
-  GraphImage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-  auto* graph = new QVBoxLayout(Panel_graph);
-  graph->setContentsMargins(0, 0, 0, 0);
-  graph->addWidget(GraphImage);
+  GraphImage = viewers::GraphLabel(Panel_graph);
   Panel_compare = new QWidget;
   Panel_compare->setObjectName("Panel_compare");
   AListView = new QTreeWidget(Panel_compare);

@@ -31,10 +31,7 @@ TMainForm::TMainForm(const QString& scriptFile, QWidget* parent)
   QFont card("Tahoma");
   card.setPixelSize(15);
   CardLabel->setFont(card);
-  ExitButton = new QToolButton(Panel_tools);
-  ExitButton->setObjectName("ExitButton");
-  ExitButton->setText("Выход");
-  ExitButton->setToolTip("Выход  ");
+  ExitButton = viewers::ToolButton(Panel_tools, "ExitButton", "Выход", "Выход  ");
   tools->addWidget(CardLabel, 1);
   tools->addWidget(ExitButton);
   Notebook = new QStackedWidget(Panel_tools);  // no page
@@ -42,13 +39,7 @@ TMainForm::TMainForm(const QString& scriptFile, QWidget* parent)
   Notebook->hide();
   Panel_graph = new QWidget(central);
   Panel_graph->setObjectName("Panel_graph");
-  GraphImage = new QLabel(Panel_graph);
-  GraphImage->setObjectName("GraphImage");
-  GraphImage->setMinimumSize(1, 1);
-  GraphImage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-  auto* graph = new QVBoxLayout(Panel_graph);
-  graph->setContentsMargins(0, 0, 0, 0);
-  graph->addWidget(GraphImage);
+  GraphImage = viewers::GraphLabel(Panel_graph);
   layout->addWidget(Panel_tools);
   layout->addWidget(Panel_graph, 1);
   setCentralWidget(central);

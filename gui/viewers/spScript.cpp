@@ -4,6 +4,7 @@ namespace scriptplot {
 
 TAScript::TAScript() {
   ShortLogical = true;
+  TableLeastTwo = true;
 }
 
 bool TAScript::LoadScript(const std::string& fileName, const std::string& baseDir) {
@@ -29,14 +30,7 @@ void TAScript::RunCommands() {
 }
 
 bool TAScript::RunStatement() {
-  const auto arg = [this](int i) { return i < NArgs ? Args[static_cast<std::size_t>(i)] : ""; };
-  if (Name == "title") {
-    Title = arg(0);
-    if (TitleChanged) TitleChanged();
-    return true;
-  }
-  if (Name == "setcolor") return SetColorCmd();
-  if (Name == "setfont") return SetFontCmd();
+  if (bool ok = false; RunShared(ok)) return ok;
   if (Name == "islogaxisx" || Name == "islogaxisy") {
     // A value that is no logical one makes the axis linear; its message stays set until the
     // next argument parser succeeds, and is reported only when the run ends on it.
@@ -46,15 +40,7 @@ bool TAScript::RunStatement() {
     return true;
   }
   if (Name == "linewidth") return IntArg(0, LineWidth);
-  if (Name == "graphtitle") {
-    XTitle = arg(0);
-    YTitle = arg(1);
-    return true;
-  }
-  if (Name == "addgraph") return addgraph();
   if (Name == "addbar") return addgraph(true);
-  if (Name == "graphtable") return graphtable(true);
-  if (Name == "graphfile") return graphfile();
   return UnknownStatement();
 }
 

@@ -27,15 +27,6 @@ namespace {
 
 const char* const kCaption = "Kvor: Утилита просмотра графиков: ";
 
-QToolButton* ToolButton(QWidget* parent, const char* name, const QString& text,
-                        const QString& hint) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(name);
-  b->setText(text);
-  b->setToolTip(hint);
-  return b;
-}
-
 }  // namespace
 
 TMainForm::TMainForm(const QString& tableFile, QWidget* parent)
@@ -49,15 +40,16 @@ TMainForm::TMainForm(const QString& tableFile, QWidget* parent)
   Panel_tools = new QWidget(central);
   Panel_tools->setObjectName("Panel_tools");
   auto* tools = new QHBoxLayout(Panel_tools);
-  OPenButton = ToolButton(Panel_tools, "OPenButton", "Открыть", "Открытие скрипт-файла   ");
-  SaveButton = ToolButton(Panel_tools, "SaveButton", "PNG", "Сохранение графика    ");
+  OPenButton =
+      viewers::ToolButton(Panel_tools, "OPenButton", "Открыть", "Открытие скрипт-файла   ");
+  SaveButton = viewers::ToolButton(Panel_tools, "SaveButton", "PNG", "Сохранение графика    ");
   PhiCB = new QComboBox(Panel_tools);
   PhiCB->setObjectName("PhiCB");
   PhiCB->setMinimumContentsLength(16);
   MarkerCB = new QCheckBox("Маркеры", Panel_tools);
   MarkerCB->setObjectName("MarkerCB");
-  SetButton = ToolButton(Panel_tools, "SetButton", "Настройки", "Настройки    ");
-  ExitButton = ToolButton(Panel_tools, "ExitButton", "Выход", "Выход   ");
+  SetButton = viewers::ToolButton(Panel_tools, "SetButton", "Настройки", "Настройки    ");
+  ExitButton = viewers::ToolButton(Panel_tools, "ExitButton", "Выход", "Выход   ");
   for (QWidget* w :
        std::initializer_list<QWidget*>{OPenButton, SaveButton, PhiCB, MarkerCB, SetButton})
     tools->addWidget(w);
@@ -78,13 +70,7 @@ TMainForm::TMainForm(const QString& tableFile, QWidget* parent)
   auto* page2 = new QVBoxLayout(Page2);
   page2->setContentsMargins(0, 0, 0, 0);
   page2->addWidget(Panel_graph);
-  GraphImage = new QLabel(Panel_graph);
-  GraphImage->setObjectName("GraphImage");
-  GraphImage->setMinimumSize(1, 1);
-  GraphImage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-  auto* graph = new QVBoxLayout(Panel_graph);
-  graph->setContentsMargins(0, 0, 0, 0);
-  graph->addWidget(GraphImage);
+  GraphImage = viewers::GraphLabel(Panel_graph);
   Notebook->addWidget(Page1);
   Notebook->addWidget(Page2);
   layout->addWidget(Panel_tools);
