@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <lua.hpp>
 
@@ -18,10 +19,31 @@ lua_State* L(const Taforlua& lua) {
   return lua.state.get();
 }
 
-// A name as the interpreter takes it: without trailing blanks, zero-terminated.
-std::string cname(std::string_view name) {
-  return ft::trimr(name);
-}
+// A name as the interpreter takes it: without trailing blanks, zero-terminated. A name is
+// made for every call of a function, so a short one is copied in place.
+class CName {
+ public:
+  explicit CName(std::string_view name) {
+    std::size_t n = name.size();
+    while (n > 0 && name[n - 1] == ' ') --n;
+    if (n < sizeof buf_) {
+      for (std::size_t i = 0; i < n; ++i) buf_[i] = name[i];
+      buf_[n] = '\0';
+      p_ = buf_;
+    } else {
+      long_.assign(name.substr(0, n));
+      p_ = long_.c_str();
+    }
+  }
+  CName(const CName&) = delete;
+  CName& operator=(const CName&) = delete;
+  const char* c_str() const { return p_; }
+
+ private:
+  char buf_[64];
+  std::string long_;
+  const char* p_ = nullptr;
+};
 
 // A Lua number as a 4-byte real: beyond the range of one, the infinity of its sign.
 float tofloat(double x) {
@@ -64,7 +86,7 @@ bool preparing(const Taforlua& lua) {
 template <class Get>
 int withglobal(Taforlua& lua, std::string_view name, Get get) {
   if (!lua.state) return 0;
-  lua_getglobal(L(lua), cname(name).c_str());
+  lua_getglobal(L(lua), CName(name).c_str());
   const int ok = get(lua_type(L(lua), -1)) ? 1 : 0;
   flua_pop(L(lua));
   return ok;
@@ -74,7 +96,7 @@ template <class Push>
 void setglobal(Taforlua& lua, std::string_view name, Push push) {
   if (!lua.state) return;
   push(L(lua));
-  lua_setglobal(L(lua), cname(name).c_str());
+  lua_setglobal(L(lua), CName(name).c_str());
 }
 
 // table[key] := the value push gives, in the table on top of the stack.
@@ -93,12 +115,12 @@ void setarg(Taforlua& lua, Push push) {
   ++lua.nargs;
 }
 
-// Takes the waiting result: get sees its type; the result is removed either way.
+// Takes the waiting result: get reads it on top of the stack; the result is removed either way.
 template <class Get>
 int takeresult(Taforlua& lua, Get get) {
   if (!lua.state || lua.nargs < 0 || !lua.called) return 0;
-  const int ok = get(lua_type(L(lua), -1)) ? 1 : 0;
-  flua_pop(L(lua));
+  const int ok = get() ? 1 : 0;
+  lua_settop(L(lua), -2);
   lua.nargs = -1;
   lua.called = false;
   return ok;
@@ -141,7 +163,7 @@ void taforlua_free(Taforlua& lua) {
 int taforlua_loadscript(Taforlua& lua, std::string_view name, Aforlua& m) {
   if (!lua.state) return 0;
   dropcall(lua);
-  if (luaL_loadfilex(L(lua), cname(name).c_str(), "t") == LUA_OK) return 1;
+  if (luaL_loadfilex(L(lua), CName(name).c_str(), "t") == LUA_OK) return 1;
   failure(L(lua), m, "aForLUA.LoadScript error: ");
   return 0;
 }
@@ -247,7 +269,7 @@ void taforlua_settableentrychar(Taforlua& lua, std::string_view key, std::string
   settable(lua, key, pushtext(v));
 }
 void closetable(Taforlua& lua, std::string_view name) {
-  if (lua.state && lua_type(L(lua), -1) == lua_ttable) lua_setglobal(L(lua), cname(name).c_str());
+  if (lua.state && lua_type(L(lua), -1) == lua_ttable) lua_setglobal(L(lua), CName(name).c_str());
 }
 
 // ---- function calls ------------------------------------------------------------------------
@@ -256,16 +278,30 @@ bool taforlua_isfunexists(Taforlua& lua, std::string_view name) {
   return withglobal(lua, name, [](int type) { return type == lua_tfunction; }) == 1;
 }
 
-int taforlua_setfun(Taforlua& lua, std::string_view name) {
+namespace {
+
+// taforlua_setfun of a name as the interpreter takes it.
+int setfun(Taforlua& lua, const char* name) {
   if (!lua.state) return 0;
   dropcall(lua);
-  lua_getglobal(L(lua), cname(name).c_str());
+  lua_getglobal(L(lua), name);
   if (lua_type(L(lua), -1) != lua_tfunction) {
-    flua_pop(L(lua));
+    lua_settop(L(lua), -2);
     return 0;
   }
   lua.nargs = 0;
   return 1;
+}
+
+}  // namespace
+
+int taforlua_setfun(Taforlua& lua, std::string_view name) {
+  return setfun(lua, CName(name).c_str());
+}
+int taforlua_setfun(Taforlua& lua, const char* name) {
+  const std::size_t n = std::strlen(name);
+  if (n > 0 && name[n - 1] == ' ') return taforlua_setfun(lua, std::string_view(name, n));
+  return setfun(lua, name);
 }
 
 void taforlua_setargreal(Taforlua& lua, float v) {
@@ -313,7 +349,7 @@ int taforlua_dofun(Taforlua& lua, Aforlua& m) {
 
 int taforlua_getfunresultreal(Taforlua& lua, float& out) {
   out = 0;
-  return takeresult(lua, [&](int) {
+  return takeresult(lua, [&] {
     int isnum = 0;
     const double v = lua_tonumberx(L(lua), -1, &isnum);
     if (isnum != 0) out = tofloat(v);
@@ -323,7 +359,7 @@ int taforlua_getfunresultreal(Taforlua& lua, float& out) {
 
 int taforlua_getfunresultint(Taforlua& lua, int& out) {
   out = 0;
-  return takeresult(lua, [&](int) {
+  return takeresult(lua, [&] {
     int isnum = 0;
     const double v = lua_tonumberx(L(lua), -1, &isnum);
     return isnum != 0 && nearestint(v, out);
@@ -332,8 +368,8 @@ int taforlua_getfunresultint(Taforlua& lua, int& out) {
 
 int taforlua_getfunresultbool(Taforlua& lua, bool& out) {
   out = false;
-  return takeresult(lua, [&](int type) {
-    if (type != lua_tboolean) return false;
+  return takeresult(lua, [&] {
+    if (lua_type(L(lua), -1) != lua_tboolean) return false;
     out = lua_toboolean(L(lua), -1) != 0;
     return true;
   });
@@ -341,8 +377,8 @@ int taforlua_getfunresultbool(Taforlua& lua, bool& out) {
 
 int taforlua_getfunresultchar(Taforlua& lua, std::string& out) {
   out.assign(out.size(), ' ');
-  return takeresult(lua, [&](int type) {
-    if (type == lua_tnil) return false;
+  return takeresult(lua, [&] {
+    if (lua_type(L(lua), -1) == lua_tnil) return false;
     flua_tolstring(L(lua), -1, out);
     return true;
   });

@@ -92,6 +92,9 @@ bool taforlua_isfunexists(Taforlua& lua, std::string_view name);
 // 1 when the global is a function: it is prepared for a call (nargs 0). 0 leaves nothing
 // prepared.
 int taforlua_setfun(Taforlua& lua, std::string_view name);
+// The same for a zero-terminated name (a literal, as each call of a function names it): one
+// without trailing blanks is not copied.
+int taforlua_setfun(Taforlua& lua, const char* name);
 // The next argument of the prepared call (nothing without one).
 void taforlua_setargreal(Taforlua& lua, float v);
 void taforlua_setargint(Taforlua& lua, int v);
