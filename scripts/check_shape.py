@@ -141,8 +141,9 @@ COUNTS = [
     # context once into the term models' inputs at the body-force step (uskAddTermModelForces)
     # and into the free surface's own arrays (acAllocVOFArrays); 503 with the unstructured
     # walks' kits (uskBCKit unpacks the context; the sources' kit and the phase factor take
-    # the state they read)
-    Count("core/equation routines taking HcContext", 503, ("core",), HC_CONTEXT,
+    # the state they read); 502 with the unstructured equation families (the pressure family
+    # declared, the pass and the second right-hand side local to their files)
+    Count("core/equation routines taking HcContext", 502, ("core",), HC_CONTEXT,
           headers_only=True, subfolder="core/equation", declarations=True),
     # the stages of the main sequence (coStages.h: 10), coMain and cousBuildUnstructuredGrid
     Count("compile/*.h declarations taking CoContext", 12, CASEBUILD, CO_CONTEXT,

@@ -18,6 +18,7 @@
 #include "core/equation/uskHeatSrc.h"
 #include "core/equation/uskInfo.h"
 #include "core/equation/uskMaxRes.h"
+#include "core/equation/uskPress.h"
 #include "core/equation/uskPrint.h"
 #include "core/equation/uskSrc.h"
 #include "core/equation/uskWork.h"
@@ -29,6 +30,16 @@
 namespace hc {
 
 namespace {
+
+// What a pass of the current variable works with: the weight of its phase, its scheme and
+// term flags, and the system of the coefficient set in force.
+struct UskFVEPass {
+  std::int32_t PhaseMode = 0;
+  std::int32_t scheme = 1;
+  bool LConv = false;
+  std::array<bool, 3> LDif{};
+  UskSystem sys;
+};
 
 template <class T>
 void zero(cf::Array<T, 2>& t) {
@@ -282,17 +293,6 @@ UskDiffCoef uskDiffCoefOf(UskWorkArrays& w) {
   return g;
 }
 
-UskFVEPass uskFVEPass(HcContext& c) {
-  const TPhiInfo& p = *c.solve.CurPHI;
-  UskFVEPass pass;
-  pass.PhaseMode = uskPhaseOf(p.Phase).PhaseMode;
-  pass.scheme = p.FVESheme;
-  pass.LConv = p.LConv;
-  pass.LDif = {p.LDifX, p.LDifY, p.LDifZ};
-  pass.sys = uskSystemOf(c.uskWork, c.ugrid.grid.IpCVF, c.res);
-  return pass;
-}
-
 UskPhaseOf uskPhaseOf(std::int32_t Phase) {
   switch (Phase) {
     case 1:
@@ -316,29 +316,168 @@ void uskClearFaceCoefs(const UskGridService& s, const UskSystem& sys, bool passA
   std::fill_n(sys.Aneg.p, s.grid.IFXYZ_P, 0.0);
 }
 
-void uskPrepareFVE(HcContext& c) {
+UskEquationFamily uskEquationFamily(const AcPhiIndex& x, i32 iphi) {
+  Axis vel = Axis::X;
+  if (acIsIndex(iphi, x.IPF)) return UskEquationFamily::Pressure;
+  if (x.isVelocity(iphi, vel)) return UskEquationFamily::Momentum;
+  if (acIsIndex(iphi, x.ITG) || acIsIndex(iphi, x.ITS)) return UskEquationFamily::Temperature;
+  return UskEquationFamily::Scalar;
+}
+
+namespace {
+
+UskFVEPass uskFVEPass(HcContext& c) {
   const TPhiInfo& p = *c.solve.CurPHI;
-  UskWorkArrays& w = c.uskWork;
-  const i32 iphi = c.solve.iCurPHI;
-  const AcPhiIndex& x = c.cas.PhiIdx;
-  const bool isTG = acIsIndex(iphi, x.ITG);
-  const bool isTS = acIsIndex(iphi, x.ITS);
-  // 1, 2: the phase's lists and coefficient set, the scheme and the term flags.
+  UskFVEPass pass;
+  pass.PhaseMode = uskPhaseOf(p.Phase).PhaseMode;
+  pass.scheme = p.FVESheme;
+  pass.LConv = p.LConv;
+  pass.LDif = {p.LDifX, p.LDifY, p.LDifZ};
+  pass.sys = uskSystemOf(c.uskWork, c.ugrid.grid.IpCVF, c.res);
+  return pass;
+}
+
+// ---- the steps every family shares --------------------------------------------------------
+
+// Steps 1 to 3 and 5: the phase's lists and coefficient set, the scheme and the term flags, the
+// face coefficients zeroed over every inner face (unless the face pass of step 12 assigns them
+// all: ownFaceRoutines tells that the variable takes face routines of its own instead) and the
+// term sum restarted at 1e-40. Returns the pass.
+UskFVEPass beginEquation(HcContext& c, bool ownFaceRoutines) {
+  const TPhiInfo& p = *c.solve.CurPHI;
   uskSetPhaseCellList(c.ugrid, p.Phase);
   uskSetPhaseFaceList(c.ugrid, p.Phase);
   const int set = uskPhaseOf(p.Phase).set;
-  if (set != 0) uskSetPhaseArrays(c, w, c.ules, set);
+  if (set != 0) uskSetPhaseArrays(c, c.uskWork, c.ules, set);
   const UskFVEPass pass = uskFVEPass(c);
-  // 3, 4: the face coefficients over every inner face, the cell coefficients; TG zeroes the
-  // structure set too, so that TS adds to it in the same sweep.
-  const UskSystem& sys = pass.sys;
-  // The species and free-surface forms of TG take other face routines (step 12); the face pass
-  // of uskAddFaceTerms assigns Apos and Aneg on every face of the list whenever it runs.
-  const bool tgForms = isTG && (c.model.ConcCount > 0 || x.IVOF != 0);
   const bool facePass = pass.LConv || pass.LDif[0] || pass.LDif[1] || pass.LDif[2];
-  uskClearFaceCoefs(c.ugrid, sys, !tgForms && facePass);
-  Axis vel = Axis::X;
-  const bool isVel = x.isVelocity(iphi, vel);
+  uskClearFaceCoefs(c.ugrid, pass.sys, !ownFaceRoutines && facePass);
+  c.res.CurRefTotRes = 1e-40;
+  return pass;
+}
+
+// Step 4 of a variable with a coefficient set of its own: Ap and Rp over the own and halo cells.
+void zeroRows(const HcContext& c, const UskSystem& sys) {
+  const std::size_t n = static_cast<std::size_t>(c.ugrid.grid.IpCVL - c.ugrid.grid.IpCVF + 1);
+  std::fill_n(sys.Ap.p, n, 0.0);
+  std::fill_n(sys.Rp.p, n, 0.0);
+}
+
+// Step 6: the diffusion coefficients. Returns whether they are isotropic.
+bool diffusionCoefs(HcContext& c) {
+  UskDiffCoef gam = uskDiffCoefOf(c.uskWork);
+  uskCalcDiffCoef(c, gam);
+  uskInfoQuickCell(c, "afterDiff");
+  return gam.IsIsoDiff;
+}
+
+// Steps 7 and 8: the sources (the term models of the model interface come last among them),
+// the boundary conditions.
+void sourcesAndConditions(HcContext& c) {
+  uskAddSources(c);
+  uskInfoQuickCell(c, "afterSource");
+  uskAddBoundaryConds(c);
+  uskInfoQuickCell(c, "afterBC");
+}
+
+// Step 9: the gradient of the variable, timed by the sweep profiler.
+void gradient(HcContext& c) {
+  {
+    const std::string_view name = c.solve.CurPHI->Name;
+    AcSweepProfTimer t(c, "usCalcPHIGrad::", name.substr(0, name.find_last_not_of(' ') + 1), 3);
+    usCalcPHIGrad(c, c.solve.iCurPHI, true);
+  }
+  uskInfoQuickCell(c, "afterGrad");
+}
+
+// Step 10: the time term of an unsteady run.
+void timeTerm(HcContext& c) {
+  if (!c.cas.Main.isSteady) uskAddTimeTerm(c);
+  uskInfoQuickCell(c, "afterTRANS");
+}
+
+// Steps 11 and 12 in one face pass: the conductances, the convective fluxes and the face
+// coefficients (of TG with TG's kit).
+void faceTerms(HcContext& c, const UskFVEPass& pass, bool IsIsoDiff, bool isTG) {
+  UskWorkArrays& w = c.uskWork;
+  UskFaceTermsKit k;
+  k.conductances = diffusion(c, w, pass, IsIsoDiff, k.diff);
+  k.flux = fluxKit(c, w, pass);
+  k.mflow = uskView(w.fcMflow);
+  const UskTGFaceKit tg = isTG ? tgFaceKit(c, w, pass) : UskTGFaceKit{};
+  if (isTG) k.tg = &tg;
+  uskAddFaceTerms(c.ugrid, k, pass.sys);
+  uskInfoQuickCell(c, "afterDifFlux_CV");
+  if (!isTG) uskInfoQuickCell(c, "afterConvFlux_CV");
+  uskInfoQuickCell(c, "afterCoef_CV");
+}
+
+// Steps 11 and 12 of TG with species or the free surface: the conductances on their own, then
+// the face routines of the form, which read them.
+void ownFaceTermsTG(HcContext& c, const UskFVEPass& pass, bool IsIsoDiff) {
+  UskWorkArrays& w = c.uskWork;
+  addDiffusion(c, w, pass, IsIsoDiff);
+  uskInfoQuickCell(c, "afterDifFlux_CV");
+  if (c.model.ConcCount > 0) {
+    uskAddConvFluxesTGConc(c.ugrid, tgFaceKit(c, w, pass), pass.sys);
+  } else {
+    // The face terms of TG with the free surface are still to come.
+    acStopNotAvailable(c, "uskAddConvFluxesTGVOF", "");
+  }
+  uskInfoQuickCell(c, "afterCoef_CV");
+}
+
+// Step 13: the periodic drive of UGZ.
+void periodicDrive(HcContext& c) {
+  if (!acIsIndex(c.solve.iCurPHI, c.cas.PhiIdx.IUGZ)) return;
+  AcIntSources& src = c.cas.Src;
+  if (src.DEV_MODE == 1) uskCalcDevVel(c, 1);
+  if (src.DEV_MODE == 2) src.DevDPDZCur = src.DEV_DPDZ;
+}
+
+// Steps 15 to 17: the end step, the INFO dump and the coefficient listing, the unit diagonal
+// outside the phase.
+void endEquation(HcContext& c, const UskFVEPass& pass) {
+  uskCalcCoefRes(c);
+  uskInfoQuickCell(c, "afterRes");
+  uskInfoPrintCell(c, 2);
+  uskFVECOEFtoLST(c);
+  unitDiagonalOutside(c, pass);
+}
+
+// ---- the families ---------------------------------------------------------------------------
+
+void uskAssembleMomentumEq(HcContext& c, Axis axis) {
+  const UskFVEPass pass = beginEquation(c, false);
+  zeroRows(c, pass.sys);
+  zero(c.uskWork.clSourceMINUS[ax(axis)]);
+  const bool iso = diffusionCoefs(c);
+  sourcesAndConditions(c);
+  gradient(c);
+  timeTerm(c);
+  faceTerms(c, pass, iso, false);
+  periodicDrive(c);
+  endEquation(c, pass);
+}
+
+void uskAssembleScalarEq(HcContext& c) {
+  const UskFVEPass pass = beginEquation(c, false);
+  zeroRows(c, pass.sys);
+  const bool iso = diffusionCoefs(c);
+  sourcesAndConditions(c);
+  gradient(c);
+  timeTerm(c);
+  faceTerms(c, pass, iso, false);
+  endEquation(c, pass);
+}
+
+void uskAssembleTemperatureEq(HcContext& c) {
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  const bool isTG = acIsIndex(c.solve.iCurPHI, x.ITG);
+  const bool ownFaces = isTG && (c.model.ConcCount > 0 || x.IVOF != 0);
+  const UskFVEPass pass = beginEquation(c, ownFaces);
+  // TG zeroes the structure set too, so that TS adds to it in the same sweep.
+  UskWorkArrays& w = c.uskWork;
   if (isTG) {
     zero(w.G.clAp);
     zero(w.G.clRp);
@@ -348,66 +487,42 @@ void uskPrepareFVE(HcContext& c) {
       zero(w.S.clRp);
       zero(w.S.clCoef12);
     }
-  } else if (!(isTS && x.ITG != 0)) {
-    const std::size_t n = static_cast<std::size_t>(c.ugrid.grid.IpCVL - c.ugrid.grid.IpCVF + 1);
-    std::fill_n(sys.Ap.p, n, 0.0);
-    std::fill_n(sys.Rp.p, n, 0.0);
-    if (isVel) zero(w.clSourceMINUS[ax(vel)]);
+  } else if (x.ITG == 0) {
+    zeroRows(c, pass.sys);
   }
-  // 5, 6: the term sum, the diffusion coefficients.
-  c.res.CurRefTotRes = 1e-40;
-  UskDiffCoef gam = uskDiffCoefOf(w);
-  uskCalcDiffCoef(c, gam);
-  uskInfoQuickCell(c, "afterDiff");
-  // 7, 8, 9: sources, conditions, the gradient.
-  uskAddSources(c);
-  uskInfoQuickCell(c, "afterSource");
-  uskAddBoundaryConds(c);
-  uskInfoQuickCell(c, "afterBC");
-  {
-    const std::string_view name = p.Name;
-    AcSweepProfTimer t(c, "usCalcPHIGrad::", name.substr(0, name.find_last_not_of(' ') + 1), 3);
-    usCalcPHIGrad(c, iphi, true);
-  }
-  uskInfoQuickCell(c, "afterGrad");
-  // 10, 11: the time term of an unsteady run, the conductances.
-  if (!c.cas.Main.isSteady) uskAddTimeTerm(c);
-  uskInfoQuickCell(c, "afterTRANS");
-  // 11, 12: the conductances, the convective fluxes and the face coefficients; where the face
-  // routines of TG read the conductances, these come first, else the three in one face pass.
-  if (isTG && c.model.ConcCount > 0) {
-    addDiffusion(c, w, pass, gam.IsIsoDiff);
-    uskInfoQuickCell(c, "afterDifFlux_CV");
-    uskAddConvFluxesTGConc(c.ugrid, tgFaceKit(c, w, pass), sys);
-  } else if (isTG && x.IVOF != 0) {
-    addDiffusion(c, w, pass, gam.IsIsoDiff);
-    uskInfoQuickCell(c, "afterDifFlux_CV");
-    // The face terms of TG with the free surface are still to come.
-    acStopNotAvailable(c, "uskAddConvFluxesTGVOF", "");
+  const bool iso = diffusionCoefs(c);
+  sourcesAndConditions(c);
+  gradient(c);
+  timeTerm(c);
+  if (ownFaces) {
+    ownFaceTermsTG(c, pass, iso);
   } else {
-    UskFaceTermsKit k;
-    k.conductances = diffusion(c, w, pass, gam.IsIsoDiff, k.diff);
-    k.flux = fluxKit(c, w, pass);
-    k.mflow = uskView(w.fcMflow);
-    const UskTGFaceKit tg = isTG ? tgFaceKit(c, w, pass) : UskTGFaceKit{};
-    if (isTG) k.tg = &tg;
-    uskAddFaceTerms(c.ugrid, k, sys);
-    // The conductances, the convective fluxes and the face coefficients in one face pass.
-    uskInfoQuickCell(c, "afterDifFlux_CV");
-    if (!isTG) uskInfoQuickCell(c, "afterConvFlux_CV");
+    faceTerms(c, pass, iso, isTG);
   }
-  uskInfoQuickCell(c, "afterCoef_CV");
-  // 13: the periodic drive of UGZ.
-  AcIntSources& src = c.cas.Src;
-  if (acIsIndex(iphi, x.IUGZ) && src.DEV_MODE == 1) uskCalcDevVel(c, 1);
-  if (acIsIndex(iphi, x.IUGZ) && src.DEV_MODE == 2) src.DevDPDZCur = src.DEV_DPDZ;
-  // 15, 16: the end step, the INFO dump and the coefficient listing.
-  uskCalcCoefRes(c);
-  uskInfoQuickCell(c, "afterRes");
-  uskInfoPrintCell(c, 2);
-  uskFVECOEFtoLST(c);
-  // 17.
-  unitDiagonalOutside(c, pass);
+  endEquation(c, pass);
+}
+
+}  // namespace
+
+void uskPrepareFVE(HcContext& c) {
+  const i32 iphi = c.solve.iCurPHI;
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  Axis vel = Axis::X;
+  switch (uskEquationFamily(x, iphi)) {
+    case UskEquationFamily::Pressure:
+      uskAssemblePressureEq(c);
+      return;
+    case UskEquationFamily::Momentum:
+      x.isVelocity(iphi, vel);
+      uskAssembleMomentumEq(c, vel);
+      return;
+    case UskEquationFamily::Temperature:
+      uskAssembleTemperatureEq(c);
+      return;
+    case UskEquationFamily::Scalar:
+      uskAssembleScalarEq(c);
+      return;
+  }
 }
 
 void uskCalcCoefRes(HcContext& c) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/acError.h"
@@ -577,3 +578,25 @@ TEST(UskCalcCoefRes, FalseTimeStepOfTheTemperatures) {
 }
 
 }  // namespace
+
+// The family of each variable: PF the pressure, the three velocity components the momentum
+// equation, TG and TS the temperatures, any other variable (and every variable of a case
+// without the standard ones, whose numbers are 0) a scalar.
+TEST(UskEquationFamily, OfEachStandardVariable) {
+  using F = hc::UskEquationFamily;
+  hc::AcPhiIndex x;
+  x.IPF = 1;
+  x.IUGX = 2;
+  x.IUGY = 3;
+  x.IUGZ = 4;
+  x.ITG = 5;
+  x.ITS = 6;
+  x.IKTUR = 7;
+  const std::vector<std::pair<i32, F>> cases = {
+      {1, F::Pressure},    {2, F::Momentum},    {3, F::Momentum}, {4, F::Momentum},
+      {5, F::Temperature}, {6, F::Temperature}, {7, F::Scalar},   {8, F::Scalar}};
+  for (const auto& [iphi, family] : cases)
+    EXPECT_EQ(hc::uskEquationFamily(x, iphi), family) << "iphi " << iphi;
+  const hc::AcPhiIndex none;
+  for (const i32 iphi : {1, 2, 5}) EXPECT_EQ(hc::uskEquationFamily(none, iphi), F::Scalar);
+}
