@@ -34,7 +34,7 @@ namespace {
 // What a pass of the current variable works with: the weight of its phase, its scheme and
 // term flags, and the system of the coefficient set in force.
 struct UskFVEPass {
-  std::int32_t PhaseMode = 0;
+  AcPhaseMode PhaseMode = AcPhaseMode::All;
   std::int32_t scheme = 1;
   bool LConv = false;
   std::array<bool, 3> LDif{};
@@ -137,7 +137,8 @@ UskFaceDiff diffusion(HcContext& c, UskWorkArrays& w, const UskFVEPass& pass, bo
   k.PhaseMode = pass.PhaseMode;
   k.LDif = pass.LDif;
   // The solid fraction of mode 2 is 0 between wholly open cells: it reads every porosity.
-  k.porous = pass.PhaseMode == 2 ? cview(c.marr.u.Porous) : uskFluidPorous(c.marr.u.Porous);
+  k.porous = pass.PhaseMode == AcPhaseMode::Struct ? cview(c.marr.u.Porous)
+                                                   : uskFluidPorous(c.marr.u.Porous);
   k.grad = uskGradView(c.fields.clgrad, iphi);
   const bool heat = isTS || acIsIndex(iphi, x.ITG) || acIsIndex(iphi, x.IHG);
   k.poorSuppress = !heat || poorTGS;
@@ -145,7 +146,7 @@ UskFaceDiff diffusion(HcContext& c, UskWorkArrays& w, const UskFVEPass& pass, bo
     k.aniso = true;
     for (int d = 0; d < 3; ++d) k.gamS[static_cast<std::size_t>(d)] = cview(w.clGamS(d));
     if (c.fields.IsContRes) k.contRes = cview(w.fcContRes);
-  } else if (pass.PhaseMode == 2) {
+  } else if (pass.PhaseMode == AcPhaseMode::Struct) {
     for (int d = 0; d < 3 && !k.gam; ++d) k.gam = cview(w.clGamS(d));
   } else {
     k.gam = cview(w.clGamG);
@@ -256,9 +257,9 @@ void unitDiagonalOutside(HcContext& c, const UskFVEPass& pass) {
   const UskLists& l = c.ugrid.lists;
   if (l.NoFlowCells < 0 && l.NoStructCells < 0) return;
   int other;
-  if (pass.PhaseMode == 1) {
+  if (pass.PhaseMode == AcPhaseMode::Flow) {
     other = kUskPhaseStruct;
-  } else if (pass.PhaseMode == 2) {
+  } else if (pass.PhaseMode == AcPhaseMode::Struct) {
     other = kUskPhaseFlow;
   } else {
     return;
@@ -297,15 +298,15 @@ UskPhaseOf uskPhaseOf(std::int32_t Phase) {
   switch (Phase) {
     case 1:
     case 6:
-      return {0, 0};
+      return {std::nullopt, AcPhaseMode::All};
     case 2:
     case 3:
     case 4:
-      return {3, 1};
+      return {AcCoefSet::Flow, AcPhaseMode::Flow};
     case 5:
-      return {1, 2};
+      return {AcCoefSet::Struct, AcPhaseMode::Struct};
     default:
-      return {3, 0};
+      return {AcCoefSet::Flow, AcPhaseMode::All};
   }
 }
 
@@ -347,8 +348,8 @@ UskFVEPass beginEquation(HcContext& c, bool ownFaceRoutines) {
   const TPhiInfo& p = *c.solve.CurPHI;
   uskSetPhaseCellList(c.ugrid, p.Phase);
   uskSetPhaseFaceList(c.ugrid, p.Phase);
-  const int set = uskPhaseOf(p.Phase).set;
-  if (set != 0) uskSetPhaseArrays(c, c.uskWork, c.ules, set);
+  const std::optional<AcCoefSet> set = uskPhaseOf(p.Phase).set;
+  if (set) uskSetPhaseArrays(c, c.uskWork, c.ules, *set);
   const UskFVEPass pass = uskFVEPass(c);
   const bool facePass = pass.LConv || pass.LDif[0] || pass.LDif[1] || pass.LDif[2];
   uskClearFaceCoefs(c.ugrid, pass.sys, !ownFaceRoutines && facePass);
@@ -541,7 +542,8 @@ void uskCalcCoefRes(HcContext& c) {
   const bool isTG = acIsIndex(iphi, x.ITG);
   const bool isTS = acIsIndex(iphi, x.ITS);
   AcUskModelArrays& m = c.marr.u;
-  if (relax < 0 && !isTG && (isTS || pass.PhaseMode == 2)) fillStructProps(c, isTS);
+  if (relax < 0 && !isTG && (isTS || pass.PhaseMode == AcPhaseMode::Struct))
+    fillStructProps(c, isTS);
   const UskView<const float> dens = cview(m.clAUX, auxColumn(AuxCol::StructDens));
   const UskView<const float> cpS = cview(m.clAUX, auxColumn(AuxCol::StructCP));
   const UskView<const float> rho = cview(m.RhoG), por = cview(m.Porous);
@@ -560,8 +562,8 @@ void uskCalcCoefRes(HcContext& c) {
   const auto weight = [&](i32 P) -> double {
     if (isTG) return cp(P) * rho(P) * at1(por, P);
     if (isTS) return (1.0 - at1(por, P)) * dens(P) * cpS(P);
-    if (pass.PhaseMode == 1) return double{rho(P)} * at1(por, P);
-    if (pass.PhaseMode == 2) return (1.0 - at1(por, P)) * dens(P);
+    if (pass.PhaseMode == AcPhaseMode::Flow) return double{rho(P)} * at1(por, P);
+    if (pass.PhaseMode == AcPhaseMode::Struct) return (1.0 - at1(por, P)) * dens(P);
     return 1.0;
   };
   // The measures in local variables, which no store through a coefficient may change, handed
@@ -627,7 +629,7 @@ void uskCalcCoefRes(HcContext& c) {
 void uskTimeCell(const UskTimeKit& k, const UskSystem& sys, i32 cell, double V, double& term) {
   const double phi = k.phi(cell), old = k.old(cell);
   double a, inc;
-  if (k.PhaseMode == 1) {
+  if (k.PhaseMode == AcPhaseMode::Flow) {
     const double K = V / k.dt;
     if (!k.three) {
       a = double{k.rhoOld(cell)} * at1(k.porOld, cell) * V / k.dt;
@@ -639,7 +641,8 @@ void uskTimeCell(const UskTimeKit& k, const UskSystem& sys, i32 cell, double V, 
       a = K * (P1 - Q1);
     }
   } else {
-    const double w = k.PhaseMode == 2 ? (1.0 - at1(k.porous, cell)) * k.dens(cell) : 1.0;
+    const double w =
+        k.PhaseMode == AcPhaseMode::Struct ? (1.0 - at1(k.porous, cell)) * k.dens(cell) : 1.0;
     const double K = w * V / k.dt;
     if (!k.three) {
       a = K;
@@ -673,7 +676,7 @@ void uskAddTimeTerm(HcContext& c) {
     return;
   }
   const UskFVEPass pass = uskFVEPass(c);
-  if (pass.PhaseMode == 2) fillStructProps(c, false);
+  if (pass.PhaseMode == AcPhaseMode::Struct) fillStructProps(c, false);
   const AcUskModelArrays& m = c.marr.u;
   const AcFields& f = c.fields;
   UskTimeKit k;
@@ -745,7 +748,7 @@ void uskPairEliminate(HcContext& c, int mode, std::int32_t gas, std::int32_t sol
   const UskView<double> ApZ = uskView(w.ZZ.clAp), RpZ = uskView(w.ZZ.clRp);
   const UskGridService& s = c.ugrid;
   const i32 cur = mode != 0 ? gas : solid;
-  uskSetPhaseArrays(c, w, c.ules, mode != 0 ? 4 : 5);
+  uskSetPhaseArrays(c, w, c.ules, mode != 0 ? AcCoefSet::PairFlow : AcCoefSet::PairStruct);
   // Side a's equation with side b's own-cell equation eliminated into it, over the cells of l.
   const auto eliminate = [&](const UskListView& l, const UskView<double>& ApA,
                              const UskView<double>& RpA, const UskView<double>& C12A,

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "core/base/acKernel.h"
 #include "core/equation/uskDiffCoef.h"
@@ -37,10 +38,10 @@ UskSystem uskSystemOf(UskWorkArrays& w, i32 IpCVF, TResidual& res);
 UskDiffCoef uskDiffCoefOf(UskWorkArrays& w);
 
 // The coefficient set (the kind of uskSetPhaseArrays) and the weight of a variable's Phase:
-// set 0 keeps the one selected before.
+// no set keeps the one selected before.
 struct UskPhaseOf {
-  int set = 3;
-  std::int32_t PhaseMode = 0;
+  std::optional<AcCoefSet> set = AcCoefSet::Flow;
+  AcPhaseMode PhaseMode = AcPhaseMode::All;
 };
 UskPhaseOf uskPhaseOf(std::int32_t Phase);
 
@@ -105,7 +106,7 @@ void uskSyncTGTS(HcContext& c);
 struct UskTimeKit {
   UskView<const double> phi, old, old2;
   UskView<const float> rhoOld, rhoOld2, porOld, porOld2, porous, dens;
-  std::int32_t PhaseMode = 0;
+  AcPhaseMode PhaseMode = AcPhaseMode::All;
   bool three = false;  // the three-level scheme
   double dt = 1, A = 1, B = 0, AmB = 1;
 };

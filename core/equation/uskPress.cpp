@@ -395,7 +395,7 @@ void uskAssemblePressureEq(HcContext& c) {
   uskInfoSelectCellPhi(c);
   uskSetPhaseCellList(c.ugrid, p.Phase);
   uskSetPhaseFaceList(c.ugrid, p.Phase);
-  uskSetPhaseArrays(c, w, c.ules, 3);
+  uskSetPhaseArrays(c, w, c.ules, AcCoefSet::Flow);
   const UskSystem sys = pressSystem(c);
   const UskGrid& g = c.ugrid.grid;
   // The face pass of step 8 assigns Apos and Aneg on every face of the list.
