@@ -352,7 +352,8 @@ void tempBetweenFlowAndStructure(HcContext& c) {
     if (!s.IsConstCoef) m.clAUX(F, auxColumn(AuxCol::BCCoef)) = acGetVariantValue(c, e.Coef, F);
     const SrcValues v = valuesAt(c, F);
     if (byMassRefused(c, v)) continue;
-    const double w = acPhaseWeight(1, por.allocated() ? &por(F, 1) : nullptr) * face.Area;
+    const double w =
+        acPhaseWeight(AcPhaseMode::Flow, por.allocated() ? &por(F, 1) : nullptr) * face.Area;
     const double ts = c.fields.usF8(S, its);
     double add = std::numeric_limits<double>::quiet_NaN();
     if (ownF) {
