@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -28,6 +29,7 @@
 #include "core/equation/acUserCalc.h"
 #include "core/equation/stkSrc.h"
 #include "core/equation/uskBC.h"
+#include "core/equation/uskVOF.h"
 #include "core/equation/uskWork.h"
 #include "core/grid/acGrid.h"
 #include "core/grid/stkGrid.h"
@@ -283,6 +285,8 @@ void acSolverInit(HcContext& c) {
   // is read.
   acReadMain(c);
   acRegisterModels(c);
+  // The free surface of the unstructured grid is core's own model.
+  if (c.cas.IsUnstructured) acRegisterModel(c.models, std::make_shared<UskVOFModel>());
   for (AcRunEvents* m : c.models.events) m->start(c);
   acAllocCaseTables(c);
   acClearPressStageStat(c);
