@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/equation/acModel.h"
 #include "core/equation/uskVOF.h"
 #include "core/testing/uskeqbox.h"
 
@@ -111,5 +112,22 @@ struct VofBox {
     return s;
   }
 };
+
+// A planar front at x = 0.3 on a flat box refined in its low quarter, moving along +X.
+inline hc::MgUnstructSpec frontBox() {
+  hc::MgUnstructSpec sp;
+  sp.coarse = {8, 4, 1};
+  sp.extent = {1.0f, 0.5f, 0.125f};
+  sp.flat = true;
+  return sp;
+}
+
+// Courant 0.5 on the finest cells (1/16) at u = 0.5.
+constexpr double kFrontDt = 0.0625;
+
+inline void front(VofBox& t) {
+  t.fill([](const hc::UskVec3& x) { return x[0] < 0.3f ? 1.0 : 0.0; });
+  t.velocity({0.5f, 0, 0});
+}
 
 }  // namespace uskvof

@@ -20,22 +20,9 @@ using hc::i32;
 using hc::UskVec3;
 using uskvof::VofBox;
 
-// A planar front at x = 0.3 on a flat box refined in its low quarter, moving along +X.
-hc::MgUnstructSpec frontBox() {
-  hc::MgUnstructSpec sp;
-  sp.coarse = {8, 4, 1};
-  sp.extent = {1.0f, 0.5f, 0.125f};
-  sp.flat = true;
-  return sp;
-}
-
-// Courant 0.5 on the finest cells (1/16) at u = 0.5.
-constexpr double kFrontDt = 0.0625;
-
-void front(VofBox& t) {
-  t.fill([](const UskVec3& x) { return x[0] < 0.3f ? 1.0 : 0.0; });
-  t.velocity({0.5f, 0, 0});
-}
+using uskvof::front;
+using uskvof::frontBox;
+using uskvof::kFrontDt;
 
 TEST(UskVOF, PlanarFrontConservesTheLiquidAndUpdatesExplicitly) {
   VofBox t(frontBox(), nullptr, kFrontDt);
