@@ -22,7 +22,9 @@
 #include "core/equation/uskWork.h"
 #include "core/grid/uskExchange.h"
 #include "core/grid/uskGeom.h"
+#include "core/grid/uskIter.h"
 #include "ftools/atString.h"
+#include "ftools/fformat.h"
 #include "parall/mpReduce.h"
 
 namespace hc {
@@ -88,6 +90,70 @@ i32 maxResCell(const UskGridService& s, const UskView<const double>& Rp) {
   }
   return best;
 }
+
+// F·f of a face, both taken as single-precision values.
+double faceFlux(const UskFluxVOFKit& k, i32 face) {
+  const float F = static_cast<float>(k.fcVolflow(face));
+  const float f = k.fcFracVOF(face);
+  return F * f;
+}
+
+// The debug blocks of the traced cell (c.udebug.InfoCell, 0 none): the time term, each face
+// flux of the cell with its running right-hand side and the values of the face's nodes, the
+// coefficients before the solve and the value after it.
+struct VOFTrace {
+  HcContext& c;
+  i32 cell = 0;
+  bool on() const { return cell != 0; }
+  void time(double e, double a0, double a, double d, double rp) const {
+    if (!on()) return;
+    acWriteDebug(c, "(/a,2I6)",
+                 {" VOF: TransTERM  iTime, iSweep.....=", std::int64_t{c.loop.iTime},
+                  std::int64_t{c.loop.iSweep}});
+    acWriteDebug(c, "(a,1pg14.6)", {"   Porous.................=", e});
+    acWriteDebug(c, "(a,2(1x,1pg14.6))", {"   VOF old, current.......=", a0, a});
+    acWriteDebug(c, "(a,2(1x,1pg14.6))", {"   RP added, current......=", d, rp});
+  }
+  void fluxes(const UskFluxVOFKit& k, const UskVOFState& v) const {
+    if (!on()) return;
+    const UskGrid& g = *k.g;
+    double rp = k.sys.Rp(cell);
+    // The right-hand side before the faces: the fluxes taken out again.
+    for (i32 face = 1; face <= g.IFXYZ_P; ++face) {
+      if (g.posCell(face) == cell) rp -= faceFlux(k, face);
+      if (g.negCell(face) == cell) rp += faceFlux(k, face);
+    }
+    UskFaceNodes nodes;
+    for (i32 face = 1; face <= g.IFXYZ_P; ++face) {
+      const bool pos = g.posCell(face) == cell;
+      if (!pos && g.negCell(face) != cell) continue;
+      const double add = pos ? faceFlux(k, face) : -faceFlux(k, face);
+      rp += add;
+      acWriteDebug(c, "(a,a,a,I2)",
+                   {" VOF: FluxVOF  ", pos ? "POS" : "NEG",
+                    "  axis=", std::int64_t{uskFaceAxis(g.facexyz(face).flags)}});
+      acWriteDebug(c, "(a,2(1x,1pg14.6))",
+                   {"   VolFlow, FracVOF.......=", k.fcVolflow(face), k.fcFracVOF(face)});
+      acWriteDebug(c, "(a,2(1x,1pg14.6))", {"   RP added, current......=", add, rp});
+      uskGetFaceXYZNodes(g, c.run.IsParallel, face, nodes);
+      std::string line = "   Nodes.................=";
+      for (const i32 n : nodes) {
+        if (n == 0) break;
+        line += ft::fwrite("(1x,1pg12.5)", {v.a.ndVOF(n, 1)});
+      }
+      acWriteDebug(c, line);
+    }
+  }
+  void beforeSolve(const UskSystem& sys) const {
+    if (!on()) return;
+    acWriteDebug(c, "(a,2(1x,1pg14.6))",
+                 {" VOF: ApG, RpG.............=", sys.Ap(cell), sys.Rp(cell)});
+  }
+  void afterSolve(double value) const {
+    if (!on()) return;
+    acWriteDebug(c, "(a,1pg14.6)", {" VOF: new value............=", value});
+  }
+};
 
 }  // namespace
 
@@ -297,9 +363,7 @@ double uskFluxVOFFace(const UskFluxVOFKit& k, i32 face) {
   const UskGrid& g = *k.g;
   k.sys.Apos(face) = 0.0;
   k.sys.Aneg(face) = 0.0;
-  const float F = static_cast<float>(k.fcVolflow(face));
-  const float f = k.fcFracVOF(face);
-  const double flux = F * f;
+  const double flux = faceFlux(k, face);
   k.sys.Rp(g.negCell(face)) -= flux;
   k.sys.Rp(g.posCell(face)) += flux;
   return 2.0 * std::abs(flux);
@@ -508,6 +572,7 @@ void uskSolveVOF(HcContext& c, UskVOFState& v) {
   TPhiInfo& p = *q.CurPHI;
   const std::string name = ft::trimr(p.Name);
   uskInfoSelectCell(c);
+  const VOFTrace trace{c, c.udebug.InfoCell};
   // Phase change, in the first sweep of a time step.
   if (run.iSweep == 1) {
     if (run.NoStep <= 1) {
@@ -560,6 +625,8 @@ void uskSolveVOF(HcContext& c, UskVOFState& v) {
       sys.Rp(cell) += d;
       sys.Ap(cell) += en * V / dt;
       S += std::abs(d);
+      if (cell == trace.cell)
+        trace.time(en, c.fields.usF8OLD(cell, ivof), c.fields.usF8(cell, ivof), d, sys.Rp(cell));
     }
   }
   {
@@ -575,6 +642,7 @@ void uskSolveVOF(HcContext& c, UskVOFState& v) {
     UskFluxVOFKit k{&g, sys, uskView(std::as_const(w.fcVolflow)),
                     uskView(std::as_const(c.marr.u.fcFracVOF))};
     S += uskFluxVOF(k);
+    trace.fluxes(k, v);
   }
   c.res.CurRefTotRes = S;
   uskAddBoundaryConds(c);
@@ -583,6 +651,7 @@ void uskSolveVOF(HcContext& c, UskVOFState& v) {
   const i32 top = maxResCell(s, sys.Rp);
   uskKeepMaxResCell(c, top);
   uskLogMaxRes(c, 1, top);
+  trace.beforeSolve(sys);
   {
     ProfTimer t(c, "RunLES::", name, 2);
     acSolvePointJacobi(c);
@@ -592,6 +661,7 @@ void uskSolveVOF(HcContext& c, UskVOFState& v) {
     p.MaxCor = kVOFResidual;
     p.Err = static_cast<float>(kVOFResidual);
   }
+  if (trace.on()) trace.afterSolve(c.fields.usF8(trace.cell, ivof));
   {
     ProfTimer t(c, "AfterSolve::", name, 2);
     v.steps->uskCalcVOFFlux(c, v);

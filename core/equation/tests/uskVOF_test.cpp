@@ -8,9 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
+#include <string>
 #include <vector>
 
+#include "core/base/acIO.h"
 #include "core/equation/acModel.h"
 #include "core/testing/uskvofbox.h"
 
@@ -262,6 +263,33 @@ TEST(UskVOF, LaterPartsOfTheStepStopNamingThemselves) {
   EXPECT_EQ(e.code % 256, 9);
   EXPECT_EQ(t.c.err.ErrorText[1], "C420");
   EXPECT_EQ(t.c.err.ErrorText[2], "uskCalcVOFFlux");
+}
+
+// The trace of the cell INFO.CELLID changes no value and writes its time term, one block per
+// face flux of the cell, and the values before and after the solve.
+TEST(UskVOF, TraceOfTheInfoCellChangesNothing) {
+  VofBox plain(frontBox(), nullptr, kFrontDt);
+  VofBox traced(frontBox(), nullptr, kFrontDt);
+  const i32 cell = 20;
+  kvtest::TempDir d;
+  hc::acOpenUnitChecked(traced.c, hc::kLuDebug, d.root() + "case.deb");
+  traced.b.integer("INFO.CELLID", cell);
+  traced.b.integer("INFO.TimeStep", 1);
+  for (VofBox* t : {&plain, &traced}) {
+    front(*t);
+    t->step();
+  }
+  hc::acCloseAllUnits(traced.c.units);
+  for (i32 k = plain.grid().IpCVF; k <= plain.grid().IpCVL; ++k)
+    EXPECT_EQ(traced.vof(k), plain.vof(k));
+  const std::vector<std::string> deb = hctest::readlines(d.root() + "case.deb");
+  const hc::UskGrid& g = plain.grid();
+  std::size_t faces = 0;
+  for (i32 f = 1; f <= g.IFXYZ_P; ++f) faces += g.posCell(f) == cell || g.negCell(f) == cell;
+  EXPECT_EQ(hctest::countStarting(deb, " VOF: FluxVOF"), faces);
+  EXPECT_EQ(hctest::countStarting(deb, " VOF: TransTERM"), 1u);
+  EXPECT_EQ(hctest::countStarting(deb, " VOF: ApG, RpG"), 1u);
+  EXPECT_EQ(hctest::countStarting(deb, " VOF: new value"), 1u);
 }
 
 }  // namespace
