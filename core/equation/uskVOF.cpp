@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/base/acContext.h"
+#include "core/base/acGather.h"
 #include "core/base/acIO.h"
 #include "core/base/acProf.h"
 #include "core/case/acCore.h"
@@ -135,7 +136,7 @@ struct VOFTrace {
       acWriteDebug(c, "(a,2(1x,1pg14.6))",
                    {"   VolFlow, FracVOF.......=", k.fcVolflow(face), k.fcFracVOF(face)});
       acWriteDebug(c, "(a,2(1x,1pg14.6))", {"   RP added, current......=", add, rp});
-      uskGetFaceXYZNodes(g, c.run.IsParallel, face, nodes);
+      uskGetFaceXYZNodes(g, uskVOFSubDomLists(g), face, nodes);
       std::string line = "   Nodes.................=";
       for (const i32 n : nodes) {
         if (n == 0) break;
@@ -196,7 +197,7 @@ UskVOFSteps& uskVOFSolverSteps() {
 
 void uskCellToNodesVOF(HcContext& c, UskVOFState& v, int mode) {
   UskGrid& g = c.ugrid.grid;
-  const bool parallel = c.run.IsParallel;
+  const bool parallel = uskVOFSubDomLists(g);
   std::span<float> nd = v.a.ndVOF.span(), den = g.rden_nodes.span();
   std::ranges::fill(nd, 0.0f);
   std::ranges::fill(den, 0.0f);
@@ -237,10 +238,8 @@ void uskCellToNodesVOF(HcContext& c, UskVOFState& v, int mode) {
     for (const i32 cell : {r.POS, r.NEG})
       if (cell > 0 && g.usmatf(cell) != 0) add(nodes, cell, 1.0f);
   }
-  if (parallel) {
-    mpSUMN_4(nd.data(), static_cast<int>(nd.size()));
-    mpSUMN_4(den.data(), static_cast<int>(den.size()));
-  }
+  acSumAcrossProcsR4(c.run, nd.data(), static_cast<i32>(nd.size()));
+  acSumAcrossProcsR4(c.run, den.data(), static_cast<i32>(den.size()));
   for (std::size_t n = 0; n < nd.size(); ++n) nd[n] = nd[n] / (den[n] + 1e-20f);
 }
 
@@ -250,7 +249,7 @@ void uskInterpCellToNodes(HcContext& c, UskVOFState& v, int mode) {
 
 void uskCalcFaceFracVOF(HcContext& c, UskVOFState& v) {
   const UskGrid& g = c.ugrid.grid;
-  const UskVOFFracKit k = uskVOFFracKit(g, c.run.IsParallel, uskView(std::as_const(v.a.ndVOF)));
+  const UskVOFFracKit k = uskVOFFracKit(g, uskView(std::as_const(v.a.ndVOF)));
   UskVOFFaceLists lists;
   lists.inner = uskFaceList(c.ugrid, kUskPhaseSpace);
   lists.contact = uskContactFaceList(c.ugrid);
@@ -262,7 +261,7 @@ void uskCalcFaceFracVOF(HcContext& c, UskVOFState& v) {
 
 void uskMarkInterfaceVOF(HcContext& c, UskVOFState& v) {
   UskGrid& g = c.ugrid.grid;
-  const bool parallel = c.run.IsParallel;
+  const bool parallel = uskVOFSubDomLists(g);
   const i32 ivof = c.cas.PhiIdx.IVOF;
   cf::Array<std::int32_t, 2>& mark = c.marr.u.clMapVOFCV;
   const UskView<const float> nd(v.a.ndVOF.span().data(), 1);
@@ -306,7 +305,7 @@ void uskMarkInterfaceVOF(HcContext& c, UskVOFState& v) {
   }
   for (i32 face = 1; face <= g.IFBS_L; ++face)
     if (g.facebs(face).flags & kUskFaceVOFMark) mark(g.facebs(face).Cell, 1) |= kMarkInterface;
-  if (parallel) uskIntExchange(g, mark.span());
+  if (c.run.IsParallel) uskIntExchange(g, mark.span());
 }
 
 void uskGradVOFGauss(HcContext& c, int mode) {

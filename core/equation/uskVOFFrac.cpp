@@ -17,8 +17,8 @@ constexpr int kWetPoints = 2 * kUskFaceNodeSlots;
 
 }  // namespace
 
-UskVOFFracKit uskVOFFracKit(const UskGrid& g, bool parallel, UskView<const float> nodeVOF) {
-  return {&g, parallel, nodeVOF};
+UskVOFFracKit uskVOFFracKit(const UskGrid& g, UskView<const float> nodeVOF) {
+  return {&g, uskVOFSubDomLists(g), nodeVOF};
 }
 
 UskVOFFaceClass uskVOFFaceNodes(const UskVOFFracKit& k, const UskFaceNodes& nodes,

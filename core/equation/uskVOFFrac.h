@@ -23,15 +23,21 @@ namespace hc {
 // The boundary-face flag that marks a face of the grid's interface (the grid writer sets it).
 inline constexpr std::uint16_t kUskFaceVOFMark = 4096;
 
+// Whether the node lists of cells and faces are the sub-domain copies (a grid read for a
+// parallel run keeps them; a serial one the lists of the whole grid).
+inline bool uskVOFSubDomLists(const UskGrid& g) {
+  return !g.face_xyz_nodes_sd.empty();
+}
+
 // What the face fractions read: the grid (faces, nodes, node lists), whether the node lists
-// are the sub-domain copies (a parallel run), and the node values (CELL_NODES, node n at n).
+// are the sub-domain copies, and the node values (CELL_NODES, node n at n).
 struct UskVOFFracKit {
   const UskGrid* g = nullptr;
   bool parallel = false;
   UskView<const float> nodeVOF;
 };
 // The face fractions of grid g read node values nodeVOF (a view from node 1 on).
-UskVOFFracKit uskVOFFracKit(const UskGrid& g, bool parallel, UskView<const float> nodeVOF);
+UskVOFFracKit uskVOFFracKit(const UskGrid& g, UskView<const float> nodeVOF);
 
 // A face's polygon: its n nodes' coordinates and values in list order, the first repeated at
 // n (closing the polygon).

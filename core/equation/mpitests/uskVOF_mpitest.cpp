@@ -16,8 +16,12 @@ using hc::i32;
 using uskvof::VofBox;
 
 TEST(UskVOFMpi, StepOnTheRanksGivesTheSerialFields) {
-  VofBox one(uskvof::frontBox(), nullptr, uskvof::kFrontDt);
-  VofBox part(uskvof::frontBox(), &mpitest::run(), uskvof::kFrontDt);
+  // The front box at twice the resolution: Courant 0.5 at a step of 1/32.
+  hc::MgUnstructSpec sp = uskvof::frontBox();
+  sp.coarse = {16, 8, 1};
+  sp.extent[2] = 0.0625f;
+  VofBox one(sp, nullptr, uskvof::kFrontDt / 2);
+  VofBox part(sp, &mpitest::run(), uskvof::kFrontDt / 2);
   uskvof::front(one);
   uskvof::front(part);
   const double total = part.liquid();
@@ -27,6 +31,8 @@ TEST(UskVOFMpi, StepOnTheRanksGivesTheSerialFields) {
   }
   EXPECT_NEAR(part.liquid(), total, 1e-10 * total);
   const hc::UskGrid& g = part.grid();
+  // More nodes than one reduction buffer of the small sums holds.
+  ASSERT_GT(g.NoNodes, 256);
   for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) {
     const i32 at = hc::mgGlobalCell(g, k);
     EXPECT_NEAR(part.vof(k), one.vof(at), 1e-6) << "cell " << at;

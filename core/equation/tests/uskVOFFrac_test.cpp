@@ -43,7 +43,7 @@ struct OneFace {
     g.IFBS_L = 1;
   }
   hc::UskVOFFracKit kit() const {
-    return hc::uskVOFFracKit(g, false, hc::UskView<const float>(values.data(), 1));
+    return hc::uskVOFFracKit(g, hc::UskView<const float>(values.data(), 1));
   }
 };
 
