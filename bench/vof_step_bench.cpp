@@ -27,6 +27,7 @@
 #include "core/equation/uskVOF.h"
 #include "core/equation/uskWork.h"
 #include "core/minigrid/mgUnstruct.h"
+#include "core/testing/vofphases.h"
 #include "fmpich/ntMpich.h"
 
 namespace {
@@ -72,14 +73,7 @@ void setup(hc::HcContext& c, hc::UskVOFState& v, i32 n) {
     hc::uskAllocCellArrayR4(c, c.marr.reg, r, "model", *x, true);
   hc::uskAllocFaceArrayR4(c, c.marr.reg, r, "fcFracVOF", a.fcFracVOF, true);
   hc::uskAllocArray(c, c.marr.reg, "clMapVOFCV", a.clMapVOFCV, r.IpCVF, r.IpCVL, 1, 1, 5014);
-  hc::AcModel& m = c.model;
-  m.IsVOFModel = true;
-  m.DensFLU = 1000;
-  m.DensGAS = 1;
-  m.ViscFLU = 1e-6f;
-  m.ViscGAS = 1.5e-5f;
-  m.ModelVOF = "VOF_TSUI";
-  m.SweepVOFModelID = "EXPLICIT";
+  vofphases::waterAndAir(c.model);
   hc::acAllocVOFArrays(c, v.a);
   const hc::UskGrid& g = c.ugrid.grid;
   for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) {
@@ -120,7 +114,7 @@ int main(int argc, char** argv) {
   };
   const double step = timed([&] { hc::uskSolveVOF(*c, v); });
   const double cell2vert = timed([&] { hc::uskInterpCellToNodes(*c, v, 1); });
-  const double vert2face = timed([&] { hc::uskCalcFaceFracVOF(*c, v); });
+  const double vert2face = timed([&] { hc::uskVOFVertToFace(*c, v); });
   hc::UskFluxVOFKit k{&g, hc::uskSystemOf(c->uskWork, g.IpCVF, c->res),
                       hc::uskView(std::as_const(c->uskWork.fcVolflow)),
                       hc::uskView(std::as_const(c->marr.u.fcFracVOF))};

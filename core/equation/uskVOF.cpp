@@ -156,6 +156,24 @@ struct VOFTrace {
   }
 };
 
+// The mixture properties' kit of the context.
+UskVOFPropKit propKit(HcContext& c, UskVOFState& v) {
+  UskVOFPropKit k;
+  const AcModel& m = c.model;
+  k.cells = uskCellList(c.ugrid, kUskPhaseFlow);
+  if (m.IsSMO_VOFPROP)
+    k.smoothed = uskView(std::as_const(v.a.clVOF_SMO));
+  else
+    k.vof = uskView(std::as_const(c.fields.usF8), c.cas.PhiIdx.IVOF);
+  k.DensFLU = m.DensFLU;
+  k.DensGAS = m.DensGAS;
+  k.ViscFLU = m.ViscFLU;
+  k.ViscGAS = m.ViscGAS;
+  k.RhoG = uskView(c.marr.u.RhoG);
+  k.NuG = uskView(c.marr.u.NuG);
+  return k;
+}
+
 }  // namespace
 
 // ---- the seam ------------------------------------------------------------------------------
@@ -247,7 +265,7 @@ void uskInterpCellToNodes(HcContext& c, UskVOFState& v, int mode) {
   uskCellToNodesVOF(c, v, mode);
 }
 
-void uskCalcFaceFracVOF(HcContext& c, UskVOFState& v) {
+void uskVOFVertToFace(HcContext& c, UskVOFState& v) {
   const UskGrid& g = c.ugrid.grid;
   const UskVOFFracKit k = uskVOFFracKit(g, uskView(std::as_const(v.a.ndVOF)));
   UskVOFFaceLists lists;
@@ -376,23 +394,6 @@ double uskFluxVOF(const UskFluxVOFKit& k) {
 
 // ---- mixture properties, area density, balances ------------------------------------------
 
-UskVOFPropKit uskVOFPropKit(HcContext& c, UskVOFState& v) {
-  UskVOFPropKit k;
-  const AcModel& m = c.model;
-  k.cells = uskCellList(c.ugrid, kUskPhaseFlow);
-  if (m.IsSMO_VOFPROP)
-    k.smoothed = uskView(std::as_const(v.a.clVOF_SMO));
-  else
-    k.vof = uskView(std::as_const(c.fields.usF8), c.cas.PhiIdx.IVOF);
-  k.DensFLU = m.DensFLU;
-  k.DensGAS = m.DensGAS;
-  k.ViscFLU = m.ViscFLU;
-  k.ViscGAS = m.ViscGAS;
-  k.RhoG = uskView(c.marr.u.RhoG);
-  k.NuG = uskView(c.marr.u.NuG);
-  return k;
-}
-
 void uskCalcVOFPropsCells(const UskVOFPropKit& k) {
   for (i32 i = 1; i <= k.cells.size(); ++i) {
     const i32 cell = k.cells.at(i);
@@ -413,21 +414,19 @@ void uskCalcVOFPropsCells(const UskVOFPropKit& k) {
 }
 
 void uskCalcVOFProps(HcContext& c, UskVOFState& v) {
-  uskCalcVOFPropsCells(uskVOFPropKit(c, v));
+  uskCalcVOFPropsCells(propKit(c, v));
   if (heatCoupled(c)) v.steps->uskCalcThermPropVOF(c, v);
 }
 
-void uskCalcA2V(HcContext& c, UskVOFState& v) {
-  const UskGrid& g = c.ugrid.grid;
-  const i32 ivof = c.cas.PhiIdx.IVOF;
-  const cf::Array<double, 3>& G = c.fields.clgrad;
+void uskCalcA2V(const UskGrid& g, const UskGradView& grad, UskView<float> A2V) {
   for (i32 cell = g.IpCVF; cell <= g.IpCVL; ++cell) {
+    const double* gr = grad.at(cell);
     float s = 0.0f;
-    for (i32 d = 1; d <= 3; ++d) {
-      const float x = static_cast<float>(G(d, cell, ivof));
+    for (std::size_t d = 0; d < 3; ++d) {
+      const float x = static_cast<float>(gr[d]);
       s += x * x;
     }
-    v.a.clVOF_A2V(cell, 1) = std::sqrt(s);
+    A2V(cell) = std::sqrt(s);
   }
 }
 
@@ -546,9 +545,7 @@ void uskAllocVOF_CICSAM(HcContext& c) {
   m.D_ZERO_GRAD = 1e-8 / std::pow(mean, static_cast<double>(0.3333f));
 }
 
-void uskFreeVOF_CICSAM(HcContext& c) {
-  StkRegistry& reg = c.marr.reg;
-  AcUskModelArrays& a = c.marr.u;
+void uskFreeVOF_CICSAM(StkRegistry& reg, AcUskModelArrays& a) {
   uskFreeArray(reg, "fcFracVOF", a.fcFracVOFPrev);
   uskFreeArray(reg, "clBP_CICSAM", a.clBP_CICSAM);
   uskFreeArray(reg, "fcBeta_CICSAM", a.fcBeta_CICSAM);
@@ -634,7 +631,7 @@ void uskSolveVOF(HcContext& c, UskVOFState& v) {
   }
   {
     ProfTimer t(c, "Vert2Face::", name, 2);
-    uskCalcFaceFracVOF(c, v);
+    uskVOFVertToFace(c, v);
   }
   {
     ProfTimer t(c, "FluxVOF::", name, 2);
@@ -667,7 +664,7 @@ void uskSolveVOF(HcContext& c, UskVOFState& v) {
   }
   uskMarkInterfaceVOF(c, v);
   uskGradVOFGauss(c, 1);
-  uskCalcA2V(c, v);
+  uskCalcA2V(g, uskGradView(c.fields.clgrad, ivof), uskView(v.a.clVOF_A2V));
   uskSetZeroGradBound(c, ivof);
   {
     ProfTimer t(c, "Smooth::", name, 2);
@@ -685,37 +682,46 @@ void uskSolveVOF(HcContext& c, UskVOFState& v) {
 
 // ---- the model ---------------------------------------------------------------------------
 
-void UskVOFModel::afterRead(HcContext& c) {
-  IVOF = c.cas.PhiIdx.IVOF;
-}
+namespace {
 
-void UskVOFModel::afterGrid(HcContext& c) {
-  if (IVOF == 0) return;
-  acAllocVOFArrays(c, state.a);
-  uskAllocVOF_CICSAM(c);
-  const AcModel& m = c.model;
-  // The CICSAM step and phase change are still to come.
-  if (isCICSAM(m)) acStopNotAvailable(c, "uskStepVOF_CICSAM", "ModelVOF=" + ft::trimr(m.ModelVOF));
-  if (m.IsVOFMassTransf)
-    acStopNotAvailable(c, "uskVOFMassTransfer",
-                       "ModelMassTransfVOF=" + ft::trimr(m.ModelMassTransfVOF));
-}
+class VOFModel : public AcNamedModel, public AcRunEvents, public AcVarSolver {
+ public:
+  VOFModel() : AcNamedModel("VOF") {}
+  void afterRead(HcContext& c) override { IVOF = c.cas.PhiIdx.IVOF; }
+  void afterGrid(HcContext& c) override {
+    if (IVOF == 0) return;
+    acAllocVOFArrays(c, state.a);
+    uskAllocVOF_CICSAM(c);
+    const AcModel& m = c.model;
+    // The CICSAM step and phase change are still to come.
+    if (isCICSAM(m))
+      acStopNotAvailable(c, "uskStepVOF_CICSAM", "ModelVOF=" + ft::trimr(m.ModelVOF));
+    if (m.IsVOFMassTransf)
+      acStopNotAvailable(c, "uskVOFMassTransfer",
+                         "ModelMassTransfVOF=" + ft::trimr(m.ModelMassTransfVOF));
+  }
+  void beforeTimeLoop(HcContext& c) override {
+    if (IVOF != 0) uskVOFPropInit(c, state);
+  }
+  void afterTimeStep(HcContext& c) override {
+    if (IVOF != 0) uskVOFBalance(c, state, 2);
+  }
+  void finish(HcContext& c) override {
+    acFreeVOFArrays(state.a);
+    uskFreeVOF_CICSAM(c.marr.reg, c.marr.u);
+  }
+  bool solves(i32 iphi) const override { return IVOF != 0 && iphi == IVOF; }
+  void solve(HcContext& c, i32) override { uskSolveVOF(c, state); }
 
-void UskVOFModel::beforeTimeLoop(HcContext& c) {
-  if (IVOF != 0) uskVOFPropInit(c, state);
-}
+ private:
+  i32 IVOF = 0;
+  UskVOFState state;
+};
 
-void UskVOFModel::afterTimeStep(HcContext& c) {
-  if (IVOF != 0) uskVOFBalance(c, state, 2);
-}
+}  // namespace
 
-void UskVOFModel::finish(HcContext& c) {
-  acFreeVOFArrays(state.a);
-  uskFreeVOF_CICSAM(c);
-}
-
-void UskVOFModel::solve(HcContext& c, i32) {
-  uskSolveVOF(c, state);
+std::shared_ptr<AcNamedModel> uskVOFModel() {
+  return std::make_shared<VOFModel>();
 }
 
 }  // namespace hc

@@ -75,9 +75,9 @@ void uskSolveVOF(HcContext& c, UskVOFState& v);
 void uskCellToNodesVOF(HcContext& c, UskVOFState& v, int mode);
 // The cell-to-node step of the face fractions' "Cell2Vert", forwarding its selector.
 void uskInterpCellToNodes(HcContext& c, UskVOFState& v, int mode);
-// The "Vert2Face" step on the context's grid: fcFracVOF of the inner and contact faces, the
-// boundary values of VOF of the flow cells' boundary faces.
-void uskCalcFaceFracVOF(HcContext& c, UskVOFState& v);
+// The "Vert2Face" step on the context's grid (core/equation/uskVOFFrac.h): fcFracVOF of the
+// inner and contact faces, the boundary values of VOF of the flow cells' boundary faces.
+void uskVOFVertToFace(HcContext& c, UskVOFState& v);
 
 // The marks of clMapVOFCV from CELL_NODES and VOF (bits: 2 mixed nodes, 4 no gas node, 8 all
 // gas, 16 a face crossing 0.5 or a boundary face of the grid's interface mark), exchanged.
@@ -110,15 +110,14 @@ struct UskVOFPropKit {
   float DensFLU = 0, DensGAS = 0, ViscFLU = 0, ViscGAS = 0;
   UskView<float> RhoG, NuG;
 };
-UskVOFPropKit uskVOFPropKit(HcContext& c, UskVOFState& v);
 // RhoG and NuG of the flow cells: the liquid share a clipped to 0..1 (a NaN 1), the density
 // mixed linearly and the kinematic viscosity harmonically.
 void uskCalcVOFPropsCells(const UskVOFPropKit& k);
 // That of the context, then with the temperature the mixture heat properties.
 void uskCalcVOFProps(HcContext& c, UskVOFState& v);
 
-// clVOF_A2V = |grad VOF| over IpCVF..IpCVL.
-void uskCalcA2V(HcContext& c, UskVOFState& v);
+// clVOF_A2V = |grad VOF| over IpCVF..IpCVL, the squares summed in single precision.
+void uskCalcA2V(const UskGrid& g, const UskGradView& grad, UskView<float> A2V);
 
 // The balance diagnostics into the user variables that exist: mode 1 bal_vof_tru,
 // bal_vof_smo, bal_volume_flux (after each step), mode 2 bal_vof_tru_time, bal_volume_time,
@@ -132,26 +131,14 @@ void uskVOFPropInit(HcContext& c, UskVOFState& v);
 // The CICSAM arrays (fcFracVOFPrev, clBP_CICSAM, fcBeta_CICSAM) of a "VOF_CICSAM" case with
 // D_ZERO_GRAD = 1e-8 / (mean volume of the grid's cells)^0.3333; their release.
 void uskAllocVOF_CICSAM(HcContext& c);
-void uskFreeVOF_CICSAM(HcContext& c);
+void uskFreeVOF_CICSAM(StkRegistry& reg, AcUskModelArrays& a);
 
 // ---- the model ---------------------------------------------------------------------------
 
-// The free-surface model of the unstructured grid, registered for every unstructured case
-// (a structured VOF case finds none and stops); it solves VOF in its place in the sweep.
-class UskVOFModel : public AcNamedModel, public AcRunEvents, public AcVarSolver {
- public:
-  UskVOFModel() : AcNamedModel("VOF") {}
-  void afterRead(HcContext& c) override;
-  void afterGrid(HcContext& c) override;
-  void beforeTimeLoop(HcContext& c) override;
-  void afterTimeStep(HcContext& c) override;
-  void finish(HcContext& c) override;
-  bool solves(i32 iphi) const override { return IVOF != 0 && iphi == IVOF; }
-  void solve(HcContext& c, i32 iphi) override;
-  UskVOFState state;
-
- private:
-  i32 IVOF = 0;
-};
+// The free-surface model of the unstructured grid, registered for every unstructured case (a
+// structured VOF case finds none and stops): it solves VOF in its place in the sweep, sets up
+// its arrays after the grid (a CICSAM case and phase change stop there, still to come), sets
+// the mixture properties before the first time step and writes the balances of each time step.
+std::shared_ptr<AcNamedModel> uskVOFModel();
 
 }  // namespace hc

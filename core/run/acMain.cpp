@@ -5,7 +5,6 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
-#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -286,7 +285,7 @@ void acSolverInit(HcContext& c) {
   acReadMain(c);
   acRegisterModels(c);
   // The free surface of the unstructured grid is core's own model.
-  if (c.cas.IsUnstructured) acRegisterModel(c.models, std::make_shared<UskVOFModel>());
+  if (c.cas.IsUnstructured) acRegisterModel(c.models, uskVOFModel());
   for (AcRunEvents* m : c.models.events) m->start(c);
   acAllocCaseTables(c);
   acClearPressStageStat(c);

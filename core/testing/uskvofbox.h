@@ -12,6 +12,7 @@
 #include "core/equation/acModel.h"
 #include "core/equation/uskVOF.h"
 #include "core/testing/uskeqbox.h"
+#include "core/testing/vofphases.h"
 
 namespace uskvof {
 
@@ -50,16 +51,7 @@ struct VofBox {
     c.cas.Main.isSteady = false;
     b.phi(1).LConv = b.phi(1).LDifX = b.phi(1).LDifY = b.phi(1).LDifZ = false;
     b.flow(1.0f, 1e-6f);
-    hc::AcModel& m = c.model;
-    m.IsVOFModel = m.IsGALA = true;
-    m.DensFLU = 1000;
-    m.DensGAS = 1;
-    m.ViscFLU = 1e-6f;
-    m.ViscGAS = 1.5e-5f;
-    m.ModelVOF = "VOF_TSUI";
-    m.SweepVOFModelID = "EXPLICIT";
-    m.ModelMassTransfVOF = "MASSGF_NONE";
-    m.IsSMO_VOFPROP = false;
+    vofphases::waterAndAir(c.model);
     hc::AcUskModelArrays& a = c.marr.u;
     EXPECT_TRUE(hc::uskAllocFaceArrayR4(c, c.marr.reg, c.uskr, "fcFracVOF", a.fcFracVOF, true));
     EXPECT_TRUE(hc::uskAllocArray(c, c.marr.reg, "clMapVOFCV", a.clMapVOFCV, c.uskr.IpCVF,

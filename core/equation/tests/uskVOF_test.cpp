@@ -169,7 +169,7 @@ TEST(UskVOF, GaussGradientOfALinearFieldIsExactInside) {
     EXPECT_NEAR(gr[1], 3.0, 1e-5);
     EXPECT_NEAR(gr[2], -1.0, 1e-5);
   }
-  hc::uskCalcA2V(t.c, t.v);
+  hc::uskCalcA2V(g, hc::uskGradView(t.c.fields.clgrad, 1), hc::uskView(t.v.a.clVOF_A2V));
   for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) {
     const double* gr = &t.c.fields.clgrad(1, k, 1);
     EXPECT_NEAR(t.v.a.clVOF_A2V(k, 1), std::sqrt(gr[0] * gr[0] + gr[1] * gr[1] + gr[2] * gr[2]),
@@ -239,7 +239,7 @@ TEST(UskVOF, CICSAMShiftIsScaledByTheMeanCellVolume) {
   EXPECT_TRUE(t.c.marr.u.fcFracVOFPrev.allocated());
   EXPECT_TRUE(t.c.marr.u.clBP_CICSAM.allocated());
   EXPECT_TRUE(t.c.marr.u.fcBeta_CICSAM.allocated());
-  hc::uskFreeVOF_CICSAM(t.c);
+  hc::uskFreeVOF_CICSAM(t.c.marr.reg, t.c.marr.u);
   EXPECT_FALSE(t.c.marr.u.clBP_CICSAM.allocated());
   // Cells of volume 8: 1e-8 / 8^0.3333.
   hc::MgUnstructSpec sp = uskeq::line(2);
