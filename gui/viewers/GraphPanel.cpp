@@ -2,8 +2,10 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QToolButton>
@@ -75,6 +77,19 @@ bool TGraphPanel::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QObject::eventFilter(watched, event);
+}
+
+TWindowFrame WindowFrame(QMainWindow& window) {
+  auto* central = new QWidget(&window);
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* tools = new QWidget(central);
+  tools->setObjectName("Panel_tools");
+  auto* row = new QHBoxLayout(tools);
+  column->addWidget(tools);
+  window.setCentralWidget(central);
+  return {column, tools, row};
 }
 
 QToolButton* ToolButton(QWidget* parent, const char* name, const QString& text,

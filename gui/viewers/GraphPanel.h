@@ -10,7 +10,10 @@ class QImage;
 class QLabel;
 class QStatusBar;
 class QString;
+class QHBoxLayout;
+class QMainWindow;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace viewers {
@@ -42,6 +45,15 @@ class TGraphPanel : public QObject {
   QStatusBar* status_;
   std::function<void()> redraw_;
 };
+
+// The viewers' window frame: a central widget whose column holds first the tool panel
+// "Panel_tools" with its row of controls.
+struct TWindowFrame {
+  QVBoxLayout* column;
+  QWidget* tools;
+  QHBoxLayout* toolRow;
+};
+TWindowFrame WindowFrame(QMainWindow& window);
 
 // A tool-bar button with its object name, text and hint.
 QToolButton* ToolButton(QWidget* parent, const char* name, const QString& text,

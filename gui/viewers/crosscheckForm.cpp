@@ -41,13 +41,11 @@ TMainForm::TMainForm(const QString& scriptFile, QWidget* parent)
   setObjectName("MainForm");
   setWindowTitle("Утилита верификации расчетов");
   IniPropStorage = new gui::KvFormStorage(this);
-  auto* central = new QWidget(this);
-  auto* layout = new QVBoxLayout(central);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  Panel_tools = new QWidget(central);
-  Panel_tools->setObjectName("Panel_tools");
-  auto* tools = new QHBoxLayout(Panel_tools);
+  const viewers::TWindowFrame frame = viewers::WindowFrame(*this);
+  QVBoxLayout* layout = frame.column;
+  QWidget* central = layout->parentWidget();
+  Panel_tools = frame.tools;
+  QHBoxLayout* tools = frame.toolRow;
   OPenButton =
       viewers::ToolButton(Panel_tools, "OPenButton", "Открыть", "Открытие скрипт-файла   ");
   RunButton = viewers::ToolButton(Panel_tools, "RunButton", "Первый", "Первый кадр  ");
@@ -91,10 +89,8 @@ TMainForm::TMainForm(const QString& scriptFile, QWidget* parent)
   Page1 = Page(Notebook, "Page1", Panel_start);
   Page2 = Page(Notebook, "Page2", Panel_graph);
   Page3 = Page(Notebook, "Page3", Panel_compare);
-  layout->addWidget(Panel_tools);
   layout->addWidget(Panel1);
   layout->addWidget(Notebook, 1);
-  setCentralWidget(central);
   StatusBar = new QStatusBar(this);
   StatusBar->setObjectName("StatusBar");
   setStatusBar(StatusBar);

@@ -19,13 +19,11 @@ namespace scriptplot {
 TMainForm::TMainForm(const QString& scriptFile, QWidget* parent)
     : QMainWindow(parent), ScriptFile(scriptFile) {
   setObjectName("MainForm");
-  auto* central = new QWidget(this);
-  auto* layout = new QVBoxLayout(central);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  Panel_tools = new QWidget(central);
-  Panel_tools->setObjectName("Panel_tools");
-  auto* tools = new QHBoxLayout(Panel_tools);
+  const viewers::TWindowFrame frame = viewers::WindowFrame(*this);
+  QVBoxLayout* layout = frame.column;
+  QWidget* central = layout->parentWidget();
+  Panel_tools = frame.tools;
+  QHBoxLayout* tools = frame.toolRow;
   CardLabel = new QLabel(Panel_tools);
   CardLabel->setObjectName("CardLabel");
   QFont card("Tahoma");
@@ -40,9 +38,7 @@ TMainForm::TMainForm(const QString& scriptFile, QWidget* parent)
   Panel_graph = new QWidget(central);
   Panel_graph->setObjectName("Panel_graph");
   GraphImage = viewers::GraphLabel(Panel_graph);
-  layout->addWidget(Panel_tools);
   layout->addWidget(Panel_graph, 1);
-  setCentralWidget(central);
   StatusBar = new QStatusBar(this);
   StatusBar->setObjectName("StatusBar");
   setStatusBar(StatusBar);

@@ -33,13 +33,11 @@ TMainForm::TMainForm(const QString& tableFile, QWidget* parent)
     : QMainWindow(parent), TableFile(tableFile) {
   setObjectName("MainForm");
   IniPropStorage = new gui::KvFormStorage(this);
-  auto* central = new QWidget(this);
-  auto* layout = new QVBoxLayout(central);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  Panel_tools = new QWidget(central);
-  Panel_tools->setObjectName("Panel_tools");
-  auto* tools = new QHBoxLayout(Panel_tools);
+  const viewers::TWindowFrame frame = viewers::WindowFrame(*this);
+  QVBoxLayout* layout = frame.column;
+  QWidget* central = layout->parentWidget();
+  Panel_tools = frame.tools;
+  QHBoxLayout* tools = frame.toolRow;
   OPenButton =
       viewers::ToolButton(Panel_tools, "OPenButton", "Открыть", "Открытие скрипт-файла   ");
   SaveButton = viewers::ToolButton(Panel_tools, "SaveButton", "PNG", "Сохранение графика    ");
@@ -73,9 +71,7 @@ TMainForm::TMainForm(const QString& tableFile, QWidget* parent)
   GraphImage = viewers::GraphLabel(Panel_graph);
   Notebook->addWidget(Page1);
   Notebook->addWidget(Page2);
-  layout->addWidget(Panel_tools);
   layout->addWidget(Notebook, 1);
-  setCentralWidget(central);
   StatusBar = new QStatusBar(this);
   StatusBar->setObjectName("StatusBar");
   setStatusBar(StatusBar);
