@@ -145,8 +145,11 @@ COUNTS = [
     # and into the free surface's own arrays (acAllocVOFArrays); 503 with the unstructured
     # walks' kits (uskBCKit unpacks the context; the sources' kit and the phase factor take
     # the state they read); 502 with the unstructured equation families (the pressure family
-    # declared, the pass and the second right-hand side local to their files)
-    Count("core/equation routines taking HcContext", 502, ("core",), HC_CONTEXT,
+    # declared, the pass and the second right-hand side local to their files); 521 with the
+    # free surface of the octree grid: its spec-named entries that unpack the context into the
+    # kernels' kits (uskSolveVOF and the 9 steps and services beside it) and the seam of the
+    # step's later parts (UskVOFSteps, 9), which their issues fill
+    Count("core/equation routines taking HcContext", 521, ("core",), HC_CONTEXT,
           headers_only=True, subfolder="core/equation", declarations=True),
     # the stages of the main sequence (coStages.h: 10), coMain and cousBuildUnstructuredGrid
     Count("compile/*.h declarations taking CoContext", 12, CASEBUILD, CO_CONTEXT,
