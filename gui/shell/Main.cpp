@@ -133,6 +133,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   ProjectList->setSelectionMode(QAbstractItemView::SingleSelection);
   ProjectList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ProjectList->setSortingEnabled(false);
+  ProjectList->header()->setStretchLastSection(false);
   ProjectList->setAllColumnsShowFocus(true);
   ProjectList->setStyleSheet(
       "QTreeView::item { border-right: 1px solid #d0d0d0; "
@@ -321,7 +322,8 @@ void TMainForm::FormDestroy() {
 }
 
 void TMainForm::ApplyDialogFont() {
-  setFont(Settings.DialogFont.Font);
+  for (QWidget* w : std::initializer_list<QWidget*>{this, ListGroup, TreeGroup, ProjectList})
+    w->setFont(Settings.DialogFont.Font);
 }
 
 void TMainForm::EnableTools(int mode) {
