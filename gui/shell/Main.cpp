@@ -21,6 +21,7 @@
 #include "gui/common/About.h"
 #include "gui/common/MenuButton.h"
 #include "gui/common/kvServices.h"
+#include "gui/shell/Icons.h"
 #include "gui/shell/SetupDlg.h"
 
 namespace workbench {
@@ -48,6 +49,14 @@ void SetEnabled(std::initializer_list<QObject*> controls, bool on) {
     else if (auto* w = qobject_cast<QWidget*>(c))
       w->setEnabled(on);
   }
+}
+
+// The tree's nodes take the pictures of their image and selected image.
+void ShowTreeImages(QTreeWidgetItem* node) {
+  QIcon icon = TreeImage(node->data(0, kImageRole).toInt());
+  icon.addPixmap(TreeImage(node->data(0, kSelectedImageRole).toInt()).pixmap(24), QIcon::Selected);
+  node->setIcon(0, icon);
+  for (int i = 0; i < node->childCount(); ++i) ShowTreeImages(node->child(i));
 }
 
 QAction* AddItem(QMenu* menu, const QString& text, int tag = 0) {
@@ -240,8 +249,10 @@ void TMainForm::BuildToolbar() {
   QToolBar* bar = addToolBar("Панель");
   bar->setObjectName("ToolBar");
   bar->setMovable(false);
-  const auto button = [bar](const QString& hint, const char* name) {
+  bar->setIconSize(QSize(24, 24));
+  const auto button = [bar](const QString& hint, const char* name, const char* icon) {
     auto* b = new QToolButton;
+    b->setIcon(ToolIcon(icon));
     b->setObjectName(name);
     b->setToolTip(hint);
     b->setText(hint);
@@ -249,8 +260,10 @@ void TMainForm::BuildToolbar() {
     bar->addWidget(b);
     return b;
   };
-  const auto menuButton = [bar](const QString& hint, const char* name, QMenu* menu) {
+  const auto menuButton = [bar](const QString& hint, const char* name, const char* icon,
+                                QMenu* menu) {
     auto* b = new gui::TMenuButton;
+    b->setIcon(ToolIcon(icon));
     b->setObjectName(name);
     b->setToolTip(hint);
     b->setText(hint);
@@ -260,23 +273,23 @@ void TMainForm::BuildToolbar() {
     bar->addWidget(b);
     return b;
   };
-  OpenSessionButton = button("Открыть файл сессии", "OpenSessionButton");
-  OpenProjectButton = button("Открыть файл проекта", "OpenProjectButton");
-  CopyProjectButton = button("Скопировать файл проекта", "CopyProjectButton");
-  EditButton = button("Редактирование", "EditButton");
-  PreKvorButton = button("Дизайнер проекта", "PreKvorButton");
-  CompileButton = menuButton("Компиляция", "CompileButton", CompilePopup);
-  RunButton = menuButton("Компиляция и Выполнение", "RunButton", RunPopup);
-  StopButton = button("Остановка выполнения расчета", "StopButton");
-  PostKvorButton = button("Постпроцессор Kvor", "PostKvorButton");
-  ParaViewButton = button("Постпроцессор ParaView", "ParaViewButton");
-  ViewButton = menuButton("Просмотр файлов результатов", "ViewButton", ViewMenu);
-  ToolsButton = menuButton("ПостПРоцессоры и др.", "ToolsButton", ToolsPopup);
-  HelpButton = button("Подсказка по операторам проекта", "HelpButton");
+  OpenSessionButton = button("Открыть файл сессии", "OpenSessionButton", "session");
+  OpenProjectButton = button("Открыть файл проекта", "OpenProjectButton", "project");
+  CopyProjectButton = button("Скопировать файл проекта", "CopyProjectButton", "copy");
+  EditButton = button("Редактирование", "EditButton", "edit");
+  PreKvorButton = button("Дизайнер проекта", "PreKvorButton", "designer");
+  CompileButton = menuButton("Компиляция", "CompileButton", "compile", CompilePopup);
+  RunButton = menuButton("Компиляция и Выполнение", "RunButton", "run", RunPopup);
+  StopButton = button("Остановка выполнения расчета", "StopButton", "stop");
+  PostKvorButton = button("Постпроцессор Kvor", "PostKvorButton", "postkvor");
+  ParaViewButton = button("Постпроцессор ParaView", "ParaViewButton", "paraview");
+  ViewButton = menuButton("Просмотр файлов результатов", "ViewButton", "view", ViewMenu);
+  ToolsButton = menuButton("ПостПРоцессоры и др.", "ToolsButton", "tools", ToolsPopup);
+  HelpButton = button("Подсказка по операторам проекта", "HelpButton", "help");
   auto* spring = new QWidget;
   spring->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   bar->addWidget(spring);
-  ExitButton = button("Выход", "ExitButton");
+  ExitButton = button("Выход", "ExitButton", "exit");
 
   connect(OpenSessionButton, &QToolButton::clicked, this, &TMainForm::OpenSessionClick);
   connect(OpenProjectButton, &QToolButton::clicked, this, &TMainForm::OpenProjectClick);
@@ -384,6 +397,8 @@ bool TMainForm::OpenSession(const QString& fileName) {
   EnableTools(2);
   mnuSessionFile->setEnabled(true);
   mnuLocalKcfg->setEnabled(true);
+  for (int i = 0; i < TreeGroup->topLevelItemCount(); ++i)
+    ShowTreeImages(TreeGroup->topLevelItem(i));
   PageControl->setCurrentWidget(layout == kSessionFlat ? static_cast<QWidget*>(ListGroup)
                                                        : TreeGroup);
   return true;

@@ -331,6 +331,7 @@ TEST_F(Workbench, SingleProjectAndSessions) {
             "[0#Задачи]\n[1#Каверна]\ncavity.k#green#Re=100\n[1#Папка]\n[2#Копии]\nsub/copy#\n");
   ASSERT_TRUE(form_->OpenSession(folder + "tree.kses"));
   EXPECT_EQ(form_->PageControl->currentWidget(), form_->TreeGroup);
+  EXPECT_FALSE(form_->TreeGroup->topLevelItem(0)->child(1)->icon(0).isNull());
   form_->TreeGroup->setCurrentItem(form_->TreeGroup->topLevelItem(0)->child(0));
   ASSERT_EQ(form_->ProjectList->topLevelItemCount(), 1);
   EXPECT_EQ(form_->ProjectList->topLevelItem(0)->text(1), "Re=100");
