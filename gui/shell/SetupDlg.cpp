@@ -1,5 +1,6 @@
 #include "gui/shell/SetupDlg.h"
 
+#include <QEvent>
 #include <QFontDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -61,6 +62,7 @@ TSetupDialog::TSetupDialog(TDisplaySettings& settings, QWidget* parent)
     FontFields[i] = new QLineEdit(samples[i], fonts);
     FontFields[i]->setObjectName(QString("FontField%1").arg(i));
     FontFields[i]->setReadOnly(true);
+    FontFields[i]->installEventFilter(this);
     FontButtons[i] = new QPushButton("...", fonts);
     FontButtons[i]->setObjectName(QString("FontButton%1").arg(i));
     fontGrid->addWidget(new QLabel(labels[i], fonts), i, 0);
@@ -125,6 +127,16 @@ void TSetupDialog::FormCreate() {
   DrawGrid->setColumnWidth(1, DrawGrid->width() - 2 * DrawGrid->frameWidth() - col0 - 1);
   adjustSize();
   setFixedSize(sizeHint());
+}
+
+bool TSetupDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress)
+    for (int i = 0; i < 3; ++i)
+      if (watched == FontFields[i]) {
+        FontClick(i);
+        return true;
+      }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TSetupDialog::FontClick(int i) {

@@ -34,6 +34,10 @@ class TSetupDialog : public QDialog {
   // Rows 1..17: the colour dialog on the copy's colour row - 1.
   void DrawGridDblClick(int row);
 
+ protected:
+  // A press on a font field opens its font dialog.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void FormCreate();
   TDisplaySettings& settings_;

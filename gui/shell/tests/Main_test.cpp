@@ -7,6 +7,7 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
+#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -271,7 +272,17 @@ TEST_F(Workbench, SettingsDialog) {
       img = guitest::shot(d, "setup_dialog");
       img = guitest::shot(*d.DrawGrid->viewport(), "setup_grid_after");
       guitest::expectColour(img, cell.center().x(), y, QColor(0, 128, 0));
-      d.Fonts[0].Font = QFont("DejaVu Serif", 13);
+      {
+        // A click on the dialogs' field opens the font dialog on its font.
+        guitest::OnModal font([](QWidget& f) {
+          auto& fd = dynamic_cast<QFontDialog&>(f);
+          EXPECT_EQ(fd.currentFont().pointSize(), 10);  // the family as installed
+          fd.setCurrentFont(QFont("DejaVu Serif", 13));
+          fd.accept();
+        });
+        QTest::mouseClick(d.FontFields[0], Qt::LeftButton);
+      }
+      EXPECT_EQ(d.FontFields[0]->font().family(), "DejaVu Serif");
       d.LineEdit->setValue(5);
       (ok ? d.OKButton : d.CancelButton)->click();
     });
