@@ -307,6 +307,11 @@ TEST_F(Sessions, SingleProjectAndItsCopy) {
   EXPECT_FALSE(QFileInfo::exists(folder_ + "to/only.ksc"));
   EXPECT_TRUE(services_.messages.boxes.empty());
 
+  // A copy onto the K-file itself keeps it whole.
+  const QByteArray original = ReadFile(kfile);
+  EXPECT_TRUE(CopyProjectFiles(kfile, kfile));
+  EXPECT_EQ(ReadFile(kfile), original);
+
   // A copy into a folder that does not exist names the target and the reason.
   EXPECT_FALSE(CopyProjectFiles(kfile, folder_ + "no/such.k"));
   ASSERT_EQ(services_.messages.boxes.size(), 1u);
