@@ -6,7 +6,8 @@
 
 namespace hc {
 
-// Registers the models of the folder that the case asks for ([Main] is read): none yet.
+// Registers the models of the folder that the case asks for ([Main] is read): the user-formula
+// model (usersub/acMyForm.h), which every run has.
 void registerUserModels(AcModelRegistry& registry, const AcCase& cas);
 
 }  // namespace hc

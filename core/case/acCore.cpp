@@ -148,12 +148,35 @@ std::int32_t acFSModelMassMode(HcContext& c, std::int32_t model) {
 
 // ---- user formulas ----------------------------------------------------------------------------
 
-// Formula variants stop before the run (acPrintVariant) until the formulas are evaluated.
-void acRunMyForm(HcContext&, const ft::TByteCode&, const CvPos&, float& value, std::string_view) {
-  value = 0.0f;
+namespace {
+
+constexpr int kMsgFormulaFailed = 48;
+
+// Runs the program at the position (i1, i2, i3) with the run's clock as the formulas read it; a
+// failure is message 48 with the calculator's text and the quantity's name in quotes.
+void runform(HcContext& c, const ft::TByteCode& code, int i1, int i2, int i3, float& value,
+             std::string_view name) {
+  AcForm& f = c.form;
+  f.Time = static_cast<float>(c.cur.Time);
+  f.dTime = static_cast<float>(c.tgrid.dTime);
+  const int rc = ft::bcrun(f.calc, i1, i2, i3, code, value);
+  if (rc == 0) return;
+  acError(c, ft::trimr(acMsg(c.msg, kMsgFormulaFailed)),
+          ft::bcerrortext(f.calc, rc, c.msg.ByteCode),
+          "UserName= \"" + ft::trimr(name) + "\"");
 }
-void acRunMyForm(HcContext&, const ft::TByteCode&, std::int32_t, float& value, std::string_view) {
-  value = 0.0f;
+
+}  // namespace
+
+void acRunMyForm(HcContext& c, const ft::TByteCode& code, const CvPos& at, float& value,
+                 std::string_view text) {
+  runform(c, code, at.ix, at.iy, at.iz, value, text);
+}
+
+// The cell stands in the first position index, where the structured grid has ix.
+void acRunMyForm(HcContext& c, const ft::TByteCode& code, std::int32_t cell, float& value,
+                 std::string_view text) {
+  runform(c, code, cell, 0, 0, value, text);
 }
 
 }  // namespace hc

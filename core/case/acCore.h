@@ -137,7 +137,9 @@ std::int32_t acFSModelMassMode(HcContext& c, std::int32_t model);
 // ---- user formulas ----------------------------------------------------------------------------
 
 // Runs a compiled formula at CV `at` of the structured grid into value; text names the quantity
-// in an error message.
+// in an error message. A failure of the evaluation is message 48 with the calculator's text and
+// "UserName= " + the quoted name (acError: a serial run stops at once, a parallel one at the next
+// collective check); value is then as the calculator left it.
 void acRunMyForm(HcContext& c, const ft::TByteCode& code, const CvPos& at, float& value,
                  std::string_view text);
 

@@ -175,9 +175,14 @@ struct AcFSCall {
   std::array<float, 3> Vec{};
 };
 
-// The user formulas: the calculator that compiles and runs them.
+// The user formulas: the calculator that compiles and runs them, whether it serves the
+// structured grid (the solver functions of the grid kind are registered by it), and the run's
+// double-precision clock as the formulas read it (4-byte reals, refreshed before each run of a
+// formula).
 struct AcForm {
   ft::BcState calc;
+  bool IsCalcStructGrid = true;
+  float Time = 0, dTime = 0;
 };
 
 }  // namespace hc
