@@ -123,8 +123,8 @@ int propertyFields(HcContext& c, const M& m, const A& ttg) {
                                 std::pair{"Pore", &m.Porous}, std::pair{"LamdaG", &m.LamdaG}})
     rc = add(st, name, *a);
   // (the turbulence model's RETN is not kept by the solver yet)
-  for (const auto& [name, a] : {std::pair{"NuTur", &m.NuTur}, std::pair{"GFUN", &m.GFUN},
-                                std::pair{"LDIS", &m.LDIS}})
+  for (const auto& [name, a] :
+       {std::pair{"NuTur", &m.NuTur}, std::pair{"GFUN", &m.GFUN}, std::pair{"LDIS", &m.LDIS}})
     if (a->allocated()) rc = add(st, name, *a);
   if constexpr (std::is_same_v<M, AcUskModelArrays>) {
     const UskRanges& r = c.uskr;

@@ -162,8 +162,7 @@ void runform(HcContext& c, const ft::TByteCode& code, int i1, int i2, int i3, fl
   const int rc = ft::bcrun(f.calc, i1, i2, i3, code, value);
   if (rc == 0) return;
   acError(c, ft::trimr(acMsg(c.msg, kMsgFormulaFailed)),
-          ft::bcerrortext(f.calc, rc, c.msg.ByteCode),
-          "UserName= \"" + ft::trimr(name) + "\"");
+          ft::bcerrortext(f.calc, rc, c.msg.ByteCode), "UserName= \"" + ft::trimr(name) + "\"");
 }
 
 }  // namespace

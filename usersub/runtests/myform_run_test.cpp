@@ -1,0 +1,135 @@
+// Cases with formulas compiled by casebuild and run by hydrocore: the formulas read the grid's
+// centres, a variable and a property field, and hold at every CV once the run has started.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/runtests/cavityrun.h"
+#include "core/runtests/ktail.h"
+#include "core/runtests/sandbox.h"
+
+namespace {
+
+using namespace runtest;
+
+// The calculated CVs of the block along X, Y, Z, each axis of length 1.
+constexpr int kCalc[3] = {5, 3, 4};
+
+// A flow of gas at rest on the structured block, nothing solved: TG starts from a formula of
+// the centres, the density is a formula of TG, and the user variable Rho reads the density
+// field after the sweep.
+std::string formulaCase() {
+  const auto zone = [](int n) { return "Zone(1) = 1, " + std::to_string(n) + ", 1, 1\n"; };
+  return "!$CODE_UTF8\n"
+         "[Description]\n"
+         "Formulas of the centres, of a variable and of a property.\n"
+         "[Macro Variables]\n"
+         "[Main]\n"
+         "VariantTitle = \"Form\"\n"
+         "PrefixResFiles = form\n"
+         "WayOfSolve = 2\n"
+         "TypeMesh = 1\n"
+         "IsSteady = T\n"
+         "[Special Data]\n"
+         "[PHI Variables]\n"
+         "Used(PF, UGX, UGY, UGZ, TG)\n"
+         "Solved(\"PF\") = F\n"
+         "Solved(\"UGX\") = F\n"
+         "Solved(\"UGY\") = F\n"
+         "Solved(\"UGZ\") = F\n"
+         "Solved(\"TG\") = F\n"
+         "Init(\"TG\") = MyForm(SIN(XP)*COS(ZP))\n"
+         "[Solver]\n"
+         "MaxSweep = 1\n"
+         "[XR Grid]\n" +
+         zone(kCalc[0]) + "[YFI Grid]\n" + zone(kCalc[1]) + "[ZZ Grid]\n" + zone(kCalc[2]) +
+         "[Control]\n"
+         "[Properties]\n"
+         "PROP(\"Gas.Dens\") = MyForm(1000*(1-2E-4*(TG-20)))\n"
+         "PROP(\"Gas.Visc\") = 1\n"
+         "PROP(\"Gas.Cond\") = 1\n"
+         "PROP(\"Gas.CP\") = 1\n"
+         "[Patches]\n"
+         "Box = Domain(10, Gas)\n"
+         "Low = PATCH(Low, 3, 0, 0, 0, 0, 1, 1)\n"
+         "[Boundary Conditions]\n"
+         "[Sources]\n"
+         "[Parall]\n"
+         "TypeSplit = 1\n"
+         "[User Data]\n"
+         "[Internal Sources]\n"
+         "[Porous Models]\n"
+         "[Turbulence]\n"
+         "[User Variables]\n"
+         "Used(Rho)\n"
+         "Calc(\"Rho\") = MyForm(RhoG)\n"
+         "EntryCalc(\"Rho\") = setof(2)\n"
+         "[User Scalars]\n"
+         "[Vector Variables]\n"
+         "[User Event]\n"
+         "[User Fortran Fields]\n"
+         "[User Fortran Variables]\n"
+         "[User Fortran Subroutines]\n";
+}
+
+// The centre of CV i of an axis of n calculated CVs over 0..1: the boundary CVs 1 and n + 2
+// lie on the ends.
+float centre(int i, int n) {
+  if (i == 1) return 0.0f;
+  if (i == n + 2) return 1.0f;
+  return (static_cast<float>(i) - 1.5f) / static_cast<float>(n);
+}
+
+// The variable records of a results file: the PHI variables, then the saved user variables.
+std::vector<std::vector<float>> records(const fs::path& file) {
+  std::vector<std::vector<float>> vars;
+  os::Unit u;
+  const int form = cf::krsOpen(u, file.string());
+  EXPECT_NE(form, 0) << file;
+  if (form == 0) return vars;
+  cf::KrsUnitIn in(u, form == 1);
+  cf::KrsHeader h;
+  EXPECT_TRUE(cf::krsReadHeader(in, h)) << file;
+  for (std::int32_t i = 0; i < h.Head.NoPHI + h.Head.NoSavedUSER; ++i) {
+    std::vector<float> v(static_cast<std::size_t>(cf::krsVariableSize(h.Head)));
+    EXPECT_TRUE(cf::krsReadVariable(in, h.Head, v)) << file;
+    vars.push_back(v);
+  }
+  return vars;
+}
+
+// TG = sin(x)·cos(z) and the density 1000·(1 − 2e-4·(TG − 20)) at every CV of the gas, serially
+// and on 4 processes.
+TEST(MyFormRun, StructuredFormulasHoldAtEveryCV) {
+  Sandbox s("myform_struct");
+  s.file("form.k", formulaCase());
+  ASSERT_EQ(s.run(kCasebuild, {"form.k", "-nologo", "-nogenf90"}).status, 2);
+  const int N[3] = {kCalc[0] + 2, kCalc[1] + 2, kCalc[2] + 2};
+  for (const int ranks : {0, 4}) {
+    SCOPED_TRACE(ranks);
+    fs::remove(s.work() / "form0.krs");
+    const Ran r =
+        s.run(kHydrocore, ranks > 0 ? Lines{"form.kid", "-p:"} : Lines{"form.kid"}, ranks);
+    ASSERT_EQ(r.status, 0) << joined(r.out);
+    const std::vector<std::vector<float>> v = records(s.work() / "form0.krs");
+    ASSERT_EQ(v.size(), 6u);  // PF, UGX, UGY, UGZ, TG, Rho
+    const std::vector<float>& tg = v[4];
+    const std::vector<float>& rho = v[5];
+    for (int iz = 1; iz <= N[2]; ++iz)
+      for (int iy = 1; iy <= N[1]; ++iy)
+        for (int ix = 1; ix <= N[0]; ++ix) {
+          const std::size_t k =
+              static_cast<std::size_t>((ix - 1) + N[0] * ((iy - 1) + N[1] * (iz - 1)));
+          const bool gas = ix > 1 && ix < N[0] && iy > 1 && iy < N[1] && iz > 1 && iz < N[2];
+          if (!gas) continue;  // the boundary CVs hold no material: nothing starts there
+          const float t = std::sin(centre(ix, kCalc[0])) * std::cos(centre(iz, kCalc[2]));
+          EXPECT_NEAR(tg.at(k), t, 1e-6) << ix << " " << iy << " " << iz;
+          EXPECT_NEAR(rho.at(k), 1000.0f * (1.0f - 2e-4f * (t - 20.0f)), 1e-3)
+              << ix << " " << iy << " " << iz;
+        }
+  }
+}
+
+}  // namespace
