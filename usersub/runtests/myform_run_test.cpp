@@ -2,6 +2,7 @@
 // centres, a variable and a property field, and hold at every CV once the run has started.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -129,6 +130,92 @@ TEST(MyFormRun, StructuredFormulasHoldAtEveryCV) {
           EXPECT_NEAR(rho.at(k), 1000.0f * (1.0f - 2e-4f * (t - 20.0f)), 1e-3)
               << ix << " " << iy << " " << iz;
         }
+  }
+}
+
+// The octree grid refined towards the low Y side, nothing solved: TG from a table of X
+// (20 at x = 0 to 40 at x = 1), UGX starting from a formula of TG; the results hold cell values.
+std::string octreeCase() {
+  return "!$CODE_UTF8\n"
+         "[Description]\n"
+         "Formulas on the octree.\n"
+         "[Macro Variables]\n"
+         "[Main]\n"
+         "VariantTitle = \"Octree formulas\"\n"
+         "PrefixResFiles = oct\n"
+         "WayOfSolve = 2\n"
+         "TypeMesh = 3\n"
+         "IsSteady = T\n"
+         "[Special Data]\n"
+         "L(\"KRS.OUTCELL\") = T\n"
+         "[PHI Variables]\n"
+         "Used(TG, PF, UGX, UGY)\n"
+         "Solved(\"PF\") = F\n"
+         "Solved(\"UGX\") = F\n"
+         "Solved(\"UGY\") = F\n"
+         "Solved(\"TG\") = F\n"
+         "Init(\"TG\") = MyTable(X, 0, 20, 1, 40)\n"
+         "Init(\"UGX\") = MyForm(2*TG+1)\n"
+         "[Solver]\n"
+         "MaxSweep = 1\n"
+         "[XR Grid]\n"
+         "Zone(1) = 1, 8, 1, 1\n"
+         "[YFI Grid]\n"
+         "Zone(1) = 1, 8, 1, 1\n"
+         "[ZZ Grid]\n"
+         "Zone(1) = 0.1, 1, 1, 1\n"
+         "[Unstructed Cartesian Grid]\n"
+         "MaxLevel = 2\n"
+         "NoLayers = 1\n"
+         "[Control]\n"
+         "[Properties]\n"
+         "PROP(\"Gas.Dens\") = 1\n"
+         "PROP(\"Gas.Visc\") = 1\n"
+         "PROP(\"Gas.Cond\") = 1\n"
+         "PROP(\"Gas.CP\") = 1\n"
+         "[Patches]\n"
+         "Box = Domain(10, Gas)\n"
+         "Low = PATCH(Low, 3, 0, 0, 0, 1, 0, 0.1)\n"
+         "[Boundary Conditions]\n"
+         "[Sources]\n"
+         "[Parall]\n"
+         "[User Data]\n"
+         "[Internal Sources]\n" +
+         kEmptyModelSections;
+}
+
+// UGX = 2·TG + 1 in every cell of the refined grid, TG within the table's range and reaching
+// the cells beside both ends; on 1, 2 and 4 processes, the results of 2 and 4 those of 1.
+TEST(MyFormRun, OctreeFormulaOfATableHoldsInEveryCell) {
+  Sandbox s("myform_octree");
+  s.file("oct.k", octreeCase());
+  std::vector<std::vector<float>> serial;
+  for (const int ranks : {0, 2, 4}) {
+    SCOPED_TRACE(ranks);
+    Lines cb = {"oct.k", "-nologo", "-nogenf90"};
+    if (ranks > 0) cb.push_back("-p:" + std::to_string(ranks));
+    ASSERT_EQ(s.run(kCasebuild, cb).status, 2);
+    fs::remove(s.work() / "oct0.krs");
+    const Ran r = s.run(kHydrocore, ranks > 0 ? Lines{"oct.kid", "-p:"} : Lines{"oct.kid"}, ranks);
+    ASSERT_EQ(r.status, 0) << joined(r.out);
+    const std::vector<std::vector<float>> v = records(s.work() / "oct0.krs");
+    ASSERT_EQ(v.size(), 4u);  // TG, PF, UGX, UGY
+    const std::vector<float>& tg = v[0];
+    const std::vector<float>& ugx = v[2];
+    ASSERT_GT(tg.size(), 64u);  // refined beyond the 8 x 8 base cells
+    for (std::size_t k = 0; k < tg.size(); ++k) {
+      EXPECT_FLOAT_EQ(ugx[k], 2 * tg[k] + 1) << "cell " << k + 1;
+      EXPECT_TRUE(tg[k] > 20 && tg[k] < 40) << "cell " << k + 1 << " " << tg[k];
+    }
+    const auto [lo, hi] = std::minmax_element(tg.begin(), tg.end());
+    // the finest cells (a quarter of a base cell) beside x = 0 and x = 1 along the low side
+    EXPECT_NEAR(*lo, 20 + 20 * (0.5 / 32), 1e-4);
+    EXPECT_NEAR(*hi, 40 - 20 * (0.5 / 32), 1e-4);
+    if (ranks == 0) {
+      serial = v;
+    } else {
+      EXPECT_EQ(v, serial);
+    }
   }
 }
 
