@@ -1,6 +1,8 @@
 #include "core/case/acCore.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "casefile/gridobj.h"
 #include "core/base/acBcast.h"
@@ -152,17 +154,25 @@ namespace {
 
 constexpr int kMsgFormulaFailed = 48;
 
-// Runs the program at the position (i1, i2, i3) with the run's clock as the formulas read it; a
-// failure is message 48 with the calculator's text and the quantity's name in quotes.
+// The run's clock as the formulas read it.
+void setclock(HcContext& c) {
+  c.form.Time = static_cast<float>(c.cur.Time);
+  c.form.dTime = static_cast<float>(c.tgrid.dTime);
+}
+
+// A failure of a run: message 48 with the calculator's text and the quantity's name in quotes.
+void failed(HcContext& c, int rc, std::string_view name) {
+  acError(c, ft::trimr(acMsg(c.msg, kMsgFormulaFailed)),
+          ft::bcerrortext(c.form.calc, rc, c.msg.ByteCode),
+          "UserName= \"" + ft::trimr(name) + "\"");
+}
+
+// Runs the program at the position (i1, i2, i3).
 void runform(HcContext& c, const ft::TByteCode& code, int i1, int i2, int i3, float& value,
              std::string_view name) {
-  AcForm& f = c.form;
-  f.Time = static_cast<float>(c.cur.Time);
-  f.dTime = static_cast<float>(c.tgrid.dTime);
-  const int rc = ft::bcrun(f.calc, i1, i2, i3, code, value);
-  if (rc == 0) return;
-  acError(c, ft::trimr(acMsg(c.msg, kMsgFormulaFailed)),
-          ft::bcerrortext(f.calc, rc, c.msg.ByteCode), "UserName= \"" + ft::trimr(name) + "\"");
+  setclock(c);
+  const int rc = ft::bcrun(c.form.calc, i1, i2, i3, code, value);
+  if (rc != 0) failed(c, rc, name);
 }
 
 }  // namespace
@@ -176,6 +186,25 @@ void acRunMyForm(HcContext& c, const ft::TByteCode& code, const CvPos& at, float
 void acRunMyForm(HcContext& c, const ft::TByteCode& code, std::int32_t cell, float& value,
                  std::string_view text) {
   runform(c, code, cell, 0, 0, value, text);
+}
+
+void acRunMyFormLines(HcContext& c, const ft::TByteCode& code, std::span<const ft::BcLine> lines,
+                      std::span<float> values, std::string_view text) {
+  setclock(c);
+  const ft::BcBlockResult r = ft::bcrunblock(c.form.calc, code, lines, values);
+  if (r.code != 0) failed(c, r.code, text);
+}
+
+void acAddFormPoint(std::vector<ft::BcLine>& lines, std::int32_t i1, std::int32_t i2,
+                    std::int32_t i3) {
+  if (!lines.empty()) {
+    ft::BcLine& l = lines.back();
+    if (l.i2 == i2 && l.i3 == i3 && std::int64_t{l.i1} + l.n == i1) {
+      ++l.n;
+      return;
+    }
+  }
+  lines.push_back({i1, i2, i3, 1});
 }
 
 }  // namespace hc

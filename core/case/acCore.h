@@ -147,4 +147,16 @@ void acRunMyForm(HcContext& c, const ft::TByteCode& code, const CvPos& at, float
 void acRunMyForm(HcContext& c, const ft::TByteCode& code, std::int32_t cell, float& value,
                  std::string_view text);
 
+// The same at every position of the lines (lines of CVs along X of the structured grid, ranges
+// of cells of the unstructured one, the cell as i1) into values, in order: the calculator runs
+// the formula in blocks (ft::bcrunblock), with the values of the runs one by one. The first
+// failure is reported as acRunMyForm reports it.
+void acRunMyFormLines(HcContext& c, const ft::TByteCode& code, std::span<const ft::BcLine> lines,
+                      std::span<float> values, std::string_view text);
+
+// Appends the position (i1, i2, i3) to the lines: the last line grows when the position follows
+// it along i1.
+void acAddFormPoint(std::vector<ft::BcLine>& lines, std::int32_t i1, std::int32_t i2,
+                    std::int32_t i3);
+
 }  // namespace hc

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/runtests/cavityrun.h"
-#include "core/runtests/ktail.h"
 #include "core/runtests/sandbox.h"
 
 namespace {
@@ -134,7 +133,8 @@ TEST(MyFormRun, StructuredFormulasHoldAtEveryCV) {
 }
 
 // The octree grid refined towards the low Y side, nothing solved: TG from a table of X
-// (20 at x = 0 to 40 at x = 1), UGX starting from a formula of TG; the results hold cell values.
+// (20 at x = 0 to 40 at x = 1), UGX starting from a formula of TG, the density TG/10, which
+// the user variable Rho reads; the results hold cell values.
 std::string octreeCase() {
   return "!$CODE_UTF8\n"
          "[Description]\n"
@@ -169,7 +169,7 @@ std::string octreeCase() {
          "NoLayers = 1\n"
          "[Control]\n"
          "[Properties]\n"
-         "PROP(\"Gas.Dens\") = 1\n"
+         "PROP(\"Gas.Dens\") = MyForm(TG/10)\n"
          "PROP(\"Gas.Visc\") = 1\n"
          "PROP(\"Gas.Cond\") = 1\n"
          "PROP(\"Gas.CP\") = 1\n"
@@ -180,12 +180,24 @@ std::string octreeCase() {
          "[Sources]\n"
          "[Parall]\n"
          "[User Data]\n"
-         "[Internal Sources]\n" +
-         kEmptyModelSections;
+         "[Internal Sources]\n"
+         "[Porous Models]\n"
+         "[Turbulence]\n"
+         "[User Variables]\n"
+         "Used(Rho)\n"
+         "Calc(\"Rho\") = MyForm(RhoG)\n"
+         "EntryCalc(\"Rho\") = setof(2)\n"
+         "[User Scalars]\n"
+         "[Vector Variables]\n"
+         "[User Event]\n"
+         "[User Fortran Fields]\n"
+         "[User Fortran Variables]\n"
+         "[User Fortran Subroutines]\n";
 }
 
-// UGX = 2·TG + 1 in every cell of the refined grid, TG within the table's range and reaching
-// the cells beside both ends; on 1, 2 and 4 processes, the results of 2 and 4 those of 1.
+// UGX = 2·TG + 1 and the density TG/10 in every cell of the refined grid, TG within the table's
+// range and reaching the cells beside both ends; on 1, 2 and 4 processes, the results of 2 and 4
+// those of 1.
 TEST(MyFormRun, OctreeFormulaOfATableHoldsInEveryCell) {
   Sandbox s("myform_octree");
   s.file("oct.k", octreeCase());
@@ -199,12 +211,13 @@ TEST(MyFormRun, OctreeFormulaOfATableHoldsInEveryCell) {
     const Ran r = s.run(kHydrocore, ranks > 0 ? Lines{"oct.kid", "-p:"} : Lines{"oct.kid"}, ranks);
     ASSERT_EQ(r.status, 0) << joined(r.out);
     const std::vector<std::vector<float>> v = records(s.work() / "oct0.krs");
-    ASSERT_EQ(v.size(), 4u);  // TG, PF, UGX, UGY
+    ASSERT_EQ(v.size(), 5u);  // TG, PF, UGX, UGY, Rho
     const std::vector<float>& tg = v[0];
     const std::vector<float>& ugx = v[2];
     ASSERT_GT(tg.size(), 64u);  // refined beyond the 8 x 8 base cells
     for (std::size_t k = 0; k < tg.size(); ++k) {
       EXPECT_FLOAT_EQ(ugx[k], 2 * tg[k] + 1) << "cell " << k + 1;
+      EXPECT_FLOAT_EQ(v[4][k], tg[k] / 10) << "cell " << k + 1;
       EXPECT_TRUE(tg[k] > 20 && tg[k] < 40) << "cell " << k + 1 << " " << tg[k];
     }
     const auto [lo, hi] = std::minmax_element(tg.begin(), tg.end());
