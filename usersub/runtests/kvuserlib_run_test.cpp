@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,8 +17,28 @@ using namespace runtest;
 
 const std::string kKvuserlib = std::string(KV_BIN) + "/kvuserlib";
 
-// A block of gas whose TG starts from the user routine q5 (5.0).
-std::string userCase() {
+// A block of gas whose TG starts from the user routine q5 (5.0); with events, the routine ev
+// of OnInit and BeforeSweep and the linear solver les of TG ("USER") write their codes and modes
+// to events.txt.
+std::string userCase(bool events = false) {
+  const std::string solver = events ? "LESSolver(\"TG\") = \"USER\"\n" : "";
+  const std::string routines = events ? "[VF ev]\n"
+                                        "  subroutine ev(code)\n"
+                                        "    integer :: code\n"
+                                        "    open(77, file='events.txt', position='append')\n"
+                                        "    write(77, '(A,I0)') 'E', code\n"
+                                        "    close(77)\n"
+                                        "  end subroutine ev\n"
+                                        "[VF les]\n"
+                                        "  subroutine les(mode)\n"
+                                        "    integer :: mode\n"
+                                        "    open(77, file='events.txt', position='append')\n"
+                                        "    write(77, '(A,I0)') 'S', mode\n"
+                                        "    close(77)\n"
+                                        "  end subroutine les\n"
+                                      : "";
+  const std::string onevents =
+      events ? "OnInit = Virt(ev)\nBeforeSweep = Virt(ev)\nOnLESolver = Virt(les)\n" : "";
   return "!$CODE_UTF8\n"
          "[Description]\n"
          "A start from a user routine.\n"
@@ -31,9 +52,10 @@ std::string userCase() {
          "[Special Data]\n"
          "[PHI Variables]\n"
          "Used(TG)\n"
-         "Init(\"TG\") = Virt(q5)\n"
+         "Init(\"TG\") = Virt(q5)\n" +
+         solver +
          "[Solver]\n"
-         "MaxSweep = 1\n"
+         "MaxSweep = 2\n"
          "[XR Grid]\n"
          "Zone(1) = 1, 4, 1, 1\n"
          "[YFI Grid]\n"
@@ -57,13 +79,15 @@ std::string userCase() {
          "  subroutine q5(value)\n"
          "    real(4) :: value\n"
          "    value = 5.0\n"
-         "  end subroutine q5\n"
+         "  end subroutine q5\n" +
+         routines +
          "[Porous Models]\n"
          "[Turbulence]\n"
          "[User Variables]\n"
          "[User Scalars]\n"
          "[Vector Variables]\n"
-         "[User Event]\n"
+         "[User Event]\n" +
+         onevents +
          "[User Fortran Fields]\n"
          "[User Fortran Variables]\n"
          "[User Fortran Subroutines]\n";
@@ -135,6 +159,67 @@ TEST(Kvuserlib, BuildsTheLibraryOfTheCase) {
     EXPECT_EQ(fs::last_write_time(lib), stamp) << f.name;
     EXPECT_FALSE(fs::exists(s.work() / "user_user.so.tmp")) << f.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// TG of every gas CV of the block (4 CVs along X) in the results.
+std::vector<float> gasTG(const Sandbox& s) {
+  const Krs k = readKrs(s.work() / "user0.krs");
+  std::vector<float> t;
+  if (k.vars.empty()) return t;
+  for (std::size_t i = 1; i + 1 < k.vars[0].size(); ++i) t.push_back(k.vars[0][i]);
+  return t;
+}
+
+// casebuild, kvuserlib and hydrocore: the start from the user routine, serially and on 2
+// processes (each binds the routine), the events of the start and of each sweep and the user
+// solver's set-up, solves and release, in their order.
+TEST(UserCodeRun, RoutinesEventsAndSolverOfTheLibrary) {
+  Sandbox s("usercode_run");
+  s.file("user.k", userCase(true));
+  fs::create_directories(s.work() / "exezz");
+  ASSERT_EQ(s.run(kCasebuild, {"user.k", "-nologo"}).status, 2);
+  Lines out;
+  ASSERT_EQ(kvuserlib(s, {"user.kid"}, kvtest::environWithout({}), out), 0) << joined(out);
+  for (const int ranks : {0, 2}) {
+    SCOPED_TRACE(ranks);
+    fs::remove(s.work() / "events.txt");
+    const Ran r =
+        s.run(kHydrocore, ranks > 0 ? Lines{"user.kid", "-p:"} : Lines{"user.kid"}, ranks);
+    ASSERT_EQ(r.status, 0) << joined(r.out);
+    const std::vector<float> tg = gasTG(s);
+    ASSERT_EQ(tg.size(), 4u);
+    for (const float t : tg) EXPECT_NEAR(t, 5.0f, 1e-6f);
+    if (ranks == 0) {
+      EXPECT_EQ(hctest::readlines(s.work() / "events.txt"),
+                (Lines{"S1", "E2", "E3", "S3", "E3", "S3", "S2"}));
+    }
+  }
+}
+
+// Without the library a case that needs it stops at start-up with 651, with a library older
+// than the compiled case with 652; a case without user code runs without one.
+TEST(UserCodeRun, MissingOrStaleLibraryStops) {
+  Sandbox s("usercode_stops");
+  s.file("user.k", userCase(true));
+  fs::create_directories(s.work() / "exezz");
+  ASSERT_EQ(s.run(kCasebuild, {"user.k", "-nologo"}).status, 2);
+  Ran r = s.run(kHydrocore, {"user.kid"});
+  EXPECT_EQ(r.status, 9);
+  ASSERT_GE(r.out.size(), 3u);
+  EXPECT_EQ(Lines(r.out.end() - 3, r.out.end()), (Lines{"C651", "user_user.so", "no such file"}))
+      << joined(r.out);
+  Lines out;
+  ASSERT_EQ(kvuserlib(s, {"user.kid"}, kvtest::environWithout({}), out), 0) << joined(out);
+  fs::last_write_time(s.work() / "user.kid",
+                      fs::last_write_time(s.work() / "user_user.so") + std::chrono::seconds(2));
+  r = s.run(kHydrocore, {"user.kid"});
+  EXPECT_EQ(r.status, 9);
+  ASSERT_GE(r.out.size(), 2u);
+  EXPECT_EQ(Lines(r.out.end() - 2, r.out.end()), (Lines{"C652", "user_user.so"})) << joined(r.out);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The register function of usersub/: every run has the user-formula model, which joins the run
-// events.
+// The register function of usersub/: every run has the user-formula model and the user-code
+// model, which join the run events in that order (the names are bound before the user code's
+// first event); the user-code model is the user linear solver.
 #include "usersub/acUserModels.h"
 
 #include <gtest/gtest.h>
@@ -7,15 +8,18 @@
 #include "core/case/acCaseState.h"
 #include "core/case/acModels.h"
 #include "core/case/acVariant.h"
+#include "usersub/acUserCode.h"
 
 namespace {
 
-TEST(UserModels, RegisterTheFormulaModel) {
+TEST(UserModels, RegisterTheFormulaAndUserCodeModels) {
   hc::AcModelRegistry r;
   hc::registerUserModels(r, hc::AcCase{});
-  EXPECT_TRUE(hc::acHasModel(r, hc::kMyFormModel));
-  EXPECT_EQ(r.models.size(), 1u);
-  EXPECT_EQ(r.events.size(), 1u);
+  ASSERT_EQ(r.models.size(), 2u);
+  EXPECT_EQ(r.models[0]->name(), hc::kMyFormModel);
+  EXPECT_EQ(r.models[1]->name(), hc::kUserCodeModel);
+  EXPECT_EQ(r.events.size(), 2u);
+  EXPECT_NE(dynamic_cast<hc::AcLinearSolver*>(r.models[1].get()), nullptr);
 }
 
 }  // namespace
