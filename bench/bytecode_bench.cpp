@@ -25,9 +25,7 @@ BENCHMARK(handWritten<f60>)->Name("handWritten/f60")->Unit(benchmark::kMilliseco
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  checkTwins();
+  if (!start(&argc, argv)) return 1;
   RatioReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
   for (const char* f : {"f05", "f20", "f60"}) {

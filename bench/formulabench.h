@@ -156,4 +156,13 @@ inline void checkTwins() {
   }
 }
 
+// The start of a formula benchmark's main: the benchmark library's options (false on one it
+// does not know) and the check of the hand-written twins.
+inline bool start(int* argc, char** argv) {
+  benchmark::Initialize(argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(*argc, argv)) return false;
+  checkTwins();
+  return true;
+}
+
 }  // namespace formulabench

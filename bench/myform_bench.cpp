@@ -50,9 +50,7 @@ BENCHMARK(handWritten<f60>)->Name("handWritten/f60")->Unit(benchmark::kMilliseco
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  checkTwins();
+  if (!start(&argc, argv)) return 1;
   // the block run gives the cell-by-cell values
   for (const char* formula : {kF5, kF20, kF60}) {
     Calculator calc(formula);

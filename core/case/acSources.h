@@ -80,8 +80,7 @@ void acSetVarProc(HcContext& c, std::string_view table, std::int32_t i, std::int
 
 // The same for a routine of the user-code library: the variant keeps sub beside its routine,
 // the adapter acCallUserSub (state: the variant itself).
-void acSetVarSub(HcContext& c, std::string_view table, std::int32_t i, std::int32_t j,
-                 UserSub sub);
+void acSetVarSub(HcContext& c, std::string_view table, std::int32_t i, std::int32_t j, UserSub sub);
 
 // The routine of a variant bound to a user-code routine: calls the variant's sub (at.state) on
 // value.

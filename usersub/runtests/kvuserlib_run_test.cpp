@@ -10,6 +10,7 @@
 
 #include "core/runtests/cavityrun.h"
 #include "core/runtests/sandbox.h"
+#include "usersub/runtests/usercases.h"
 
 namespace {
 
@@ -39,58 +40,22 @@ std::string userCase(bool events = false) {
                                       : "";
   const std::string onevents =
       events ? "OnInit = Virt(ev)\nBeforeSweep = Virt(ev)\nOnLESolver = Virt(les)\n" : "";
-  return "!$CODE_UTF8\n"
-         "[Description]\n"
-         "A start from a user routine.\n"
-         "[Macro Variables]\n"
-         "[Main]\n"
-         "VariantTitle = \"User\"\n"
-         "PrefixResFiles = user\n"
-         "WayOfSolve = 1\n"
-         "TypeMesh = 1\n"
-         "IsSteady = T\n"
-         "[Special Data]\n"
-         "[PHI Variables]\n"
-         "Used(TG)\n"
-         "Init(\"TG\") = Virt(q5)\n" +
-         solver +
-         "[Solver]\n"
-         "MaxSweep = 2\n"
-         "[XR Grid]\n"
-         "Zone(1) = 1, 4, 1, 1\n"
-         "[YFI Grid]\n"
-         "Zone(1) = 1, 1, 1, 1\n"
-         "[ZZ Grid]\n"
-         "Zone(1) = 1, 1, 1, 1\n"
-         "[Control]\n"
-         "[Properties]\n"
-         "PROP(\"Gas.Dens\") = 1\n"
-         "PROP(\"Gas.Cond\") = 1\n"
-         "PROP(\"Gas.CP\") = 1\n"
-         "[Patches]\n"
-         "Box = Domain(10, Gas)\n"
-         "Low = PATCH(Low, 3, 0, 0, 0, 0, 1, 1)\n"
-         "[Boundary Conditions]\n"
-         "[Sources]\n"
-         "[Parall]\n"
-         "[User Data]\n"
-         "[Internal Sources]\n"
-         "[VF q5]\n"
-         "  subroutine q5(value)\n"
-         "    real(4) :: value\n"
-         "    value = 5.0\n"
-         "  end subroutine q5\n" +
-         routines +
-         "[Porous Models]\n"
-         "[Turbulence]\n"
-         "[User Variables]\n"
-         "[User Scalars]\n"
-         "[Vector Variables]\n"
-         "[User Event]\n" +
-         onevents +
-         "[User Fortran Fields]\n"
-         "[User Fortran Variables]\n"
-         "[User Fortran Subroutines]\n";
+  usercases::KCase k;
+  k.prefix = "user";
+  k.way = 1;
+  k.phi = "Used(TG)\nInit(\"TG\") = Virt(q5)\n" + solver;
+  k.sweeps = 2;
+  k.zones = {usercases::zone("1", 4), usercases::zone("1", 1), usercases::zone("1", 1)};
+  k.patch = "Low = PATCH(Low, 3, 0, 0, 0, 0, 1, 1)\n";
+  k.code =
+      "[VF q5]\n"
+      "  subroutine q5(value)\n"
+      "    real(4) :: value\n"
+      "    value = 5.0\n"
+      "  end subroutine q5\n" +
+      routines;
+  k.userEvent = onevents;
+  return usercases::kfile(k);
 }
 
 // kvuserlib in the sandbox's folder with the environment env; its status.

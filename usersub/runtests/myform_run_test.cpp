@@ -9,6 +9,7 @@
 
 #include "core/runtests/cavityrun.h"
 #include "core/runtests/sandbox.h"
+#include "usersub/runtests/usercases.h"
 
 namespace {
 
@@ -17,61 +18,31 @@ using namespace runtest;
 // The calculated CVs of the block along X, Y, Z, each axis of length 1.
 constexpr int kCalc[3] = {5, 3, 4};
 
+// The user variable Rho, the density field after the sweep.
+const std::string kRho =
+    "Used(Rho)\n"
+    "Calc(\"Rho\") = MyForm(RhoG)\n"
+    "EntryCalc(\"Rho\") = setof(2)\n";
+
 // A flow of gas at rest on the structured block, nothing solved: TG starts from a formula of
 // the centres, the density is a formula of TG, and the user variable Rho reads the density
 // field after the sweep.
 std::string formulaCase() {
-  const auto zone = [](int n) { return "Zone(1) = 1, " + std::to_string(n) + ", 1, 1\n"; };
-  return "!$CODE_UTF8\n"
-         "[Description]\n"
-         "Formulas of the centres, of a variable and of a property.\n"
-         "[Macro Variables]\n"
-         "[Main]\n"
-         "VariantTitle = \"Form\"\n"
-         "PrefixResFiles = form\n"
-         "WayOfSolve = 2\n"
-         "TypeMesh = 1\n"
-         "IsSteady = T\n"
-         "[Special Data]\n"
-         "[PHI Variables]\n"
-         "Used(PF, UGX, UGY, UGZ, TG)\n"
-         "Solved(\"PF\") = F\n"
-         "Solved(\"UGX\") = F\n"
-         "Solved(\"UGY\") = F\n"
-         "Solved(\"UGZ\") = F\n"
-         "Solved(\"TG\") = F\n"
-         "Init(\"TG\") = MyForm(SIN(XP)*COS(ZP))\n"
-         "[Solver]\n"
-         "MaxSweep = 1\n"
-         "[XR Grid]\n" +
-         zone(kCalc[0]) + "[YFI Grid]\n" + zone(kCalc[1]) + "[ZZ Grid]\n" + zone(kCalc[2]) +
-         "[Control]\n"
-         "[Properties]\n"
-         "PROP(\"Gas.Dens\") = MyForm(1000*(1-2E-4*(TG-20)))\n"
-         "PROP(\"Gas.Visc\") = 1\n"
-         "PROP(\"Gas.Cond\") = 1\n"
-         "PROP(\"Gas.CP\") = 1\n"
-         "[Patches]\n"
-         "Box = Domain(10, Gas)\n"
-         "Low = PATCH(Low, 3, 0, 0, 0, 0, 1, 1)\n"
-         "[Boundary Conditions]\n"
-         "[Sources]\n"
-         "[Parall]\n"
-         "TypeSplit = 1\n"
-         "[User Data]\n"
-         "[Internal Sources]\n"
-         "[Porous Models]\n"
-         "[Turbulence]\n"
-         "[User Variables]\n"
-         "Used(Rho)\n"
-         "Calc(\"Rho\") = MyForm(RhoG)\n"
-         "EntryCalc(\"Rho\") = setof(2)\n"
-         "[User Scalars]\n"
-         "[Vector Variables]\n"
-         "[User Event]\n"
-         "[User Fortran Fields]\n"
-         "[User Fortran Variables]\n"
-         "[User Fortran Subroutines]\n";
+  usercases::KCase k;
+  k.prefix = "form";
+  k.phi =
+      "Used(PF, UGX, UGY, UGZ, TG)\n"
+      "Solved(\"PF\") = F\n"
+      "Solved(\"UGX\") = F\n"
+      "Solved(\"UGY\") = F\n"
+      "Solved(\"UGZ\") = F\n"
+      "Solved(\"TG\") = F\n"
+      "Init(\"TG\") = MyForm(SIN(XP)*COS(ZP))\n";
+  for (int d = 0; d < 3; ++d) k.zones[d] = usercases::zone("1", kCalc[d]);
+  k.dens = "MyForm(1000*(1-2E-4*(TG-20)))";
+  k.patch = "Low = PATCH(Low, 3, 0, 0, 0, 0, 1, 1)\n";
+  k.userVariables = kRho;
+  return usercases::kfile(k);
 }
 
 // The centre of CV i of an axis of n calculated CVs over 0..1: the boundary CVs 1 and n + 2
@@ -136,63 +107,24 @@ TEST(MyFormRun, StructuredFormulasHoldAtEveryCV) {
 // (20 at x = 0 to 40 at x = 1), UGX starting from a formula of TG, the density TG/10, which
 // the user variable Rho reads; the results hold cell values.
 std::string octreeCase() {
-  return "!$CODE_UTF8\n"
-         "[Description]\n"
-         "Formulas on the octree.\n"
-         "[Macro Variables]\n"
-         "[Main]\n"
-         "VariantTitle = \"Octree formulas\"\n"
-         "PrefixResFiles = oct\n"
-         "WayOfSolve = 2\n"
-         "TypeMesh = 3\n"
-         "IsSteady = T\n"
-         "[Special Data]\n"
-         "L(\"KRS.OUTCELL\") = T\n"
-         "[PHI Variables]\n"
-         "Used(TG, PF, UGX, UGY)\n"
-         "Solved(\"PF\") = F\n"
-         "Solved(\"UGX\") = F\n"
-         "Solved(\"UGY\") = F\n"
-         "Solved(\"TG\") = F\n"
-         "Init(\"TG\") = MyTable(X, 0, 20, 1, 40)\n"
-         "Init(\"UGX\") = MyForm(2*TG+1)\n"
-         "[Solver]\n"
-         "MaxSweep = 1\n"
-         "[XR Grid]\n"
-         "Zone(1) = 1, 8, 1, 1\n"
-         "[YFI Grid]\n"
-         "Zone(1) = 1, 8, 1, 1\n"
-         "[ZZ Grid]\n"
-         "Zone(1) = 0.1, 1, 1, 1\n"
-         "[Unstructed Cartesian Grid]\n"
-         "MaxLevel = 2\n"
-         "NoLayers = 1\n"
-         "[Control]\n"
-         "[Properties]\n"
-         "PROP(\"Gas.Dens\") = MyForm(TG/10)\n"
-         "PROP(\"Gas.Visc\") = 1\n"
-         "PROP(\"Gas.Cond\") = 1\n"
-         "PROP(\"Gas.CP\") = 1\n"
-         "[Patches]\n"
-         "Box = Domain(10, Gas)\n"
-         "Low = PATCH(Low, 3, 0, 0, 0, 1, 0, 0.1)\n"
-         "[Boundary Conditions]\n"
-         "[Sources]\n"
-         "[Parall]\n"
-         "[User Data]\n"
-         "[Internal Sources]\n"
-         "[Porous Models]\n"
-         "[Turbulence]\n"
-         "[User Variables]\n"
-         "Used(Rho)\n"
-         "Calc(\"Rho\") = MyForm(RhoG)\n"
-         "EntryCalc(\"Rho\") = setof(2)\n"
-         "[User Scalars]\n"
-         "[Vector Variables]\n"
-         "[User Event]\n"
-         "[User Fortran Fields]\n"
-         "[User Fortran Variables]\n"
-         "[User Fortran Subroutines]\n";
+  usercases::KCase k;
+  k.prefix = "oct";
+  k.typeMesh = 3;
+  k.special = "L(\"KRS.OUTCELL\") = T\n";
+  k.phi =
+      "Used(TG, PF, UGX, UGY)\n"
+      "Solved(\"PF\") = F\n"
+      "Solved(\"UGX\") = F\n"
+      "Solved(\"UGY\") = F\n"
+      "Solved(\"TG\") = F\n"
+      "Init(\"TG\") = MyTable(X, 0, 20, 1, 40)\n"
+      "Init(\"UGX\") = MyForm(2*TG+1)\n";
+  k.zones = {usercases::zone("1", 8), usercases::zone("1", 8), usercases::zone("0.1", 1)};
+  k.octree = "MaxLevel = 2\nNoLayers = 1\n";
+  k.dens = "MyForm(TG/10)";
+  k.patch = "Low = PATCH(Low, 3, 0, 0, 0, 1, 0, 0.1)\n";
+  k.userVariables = kRho;
+  return usercases::kfile(k);
 }
 
 // UGX = 2·TG + 1 and the density TG/10 in every cell of the refined grid, TG within the table's
