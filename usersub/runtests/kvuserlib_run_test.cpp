@@ -10,6 +10,8 @@
 
 #include "core/runtests/cavityrun.h"
 #include "core/runtests/sandbox.h"
+#include "os/atOS.h"
+#include "usersub/acUserLib.h"
 #include "usersub/runtests/usercases.h"
 
 namespace {
@@ -58,6 +60,13 @@ std::string userCase(bool events = false) {
   return usercases::kfile(k);
 }
 
+// Whether gfortran is on the search path (the user code needs it; scripts/install-deps.sh
+// installs it).
+bool haveGfortran() {
+  std::string path;
+  return !hc::acFindCompiler(os::rawgetenv("PATH", path) ? path : "").empty();
+}
+
 // kvuserlib in the sandbox's folder with the environment env; its status.
 int kvuserlib(const Sandbox& s, const Lines& args, const Lines& env, Lines& out) {
   Lines argv = {kKvuserlib};
@@ -71,6 +80,7 @@ int kvuserlib(const Sandbox& s, const Lines& args, const Lines& env, Lines& out)
 // The sources of the default prefix become user_user.so, which holds the entries the solver
 // calls; the routine of the case is in it.
 TEST(Kvuserlib, BuildsTheLibraryOfTheCase) {
+  if (!haveGfortran()) GTEST_SKIP() << "gfortran not found";
   Sandbox s("kvuserlib");
   s.file("user.k", userCase());
   fs::create_directories(s.work() / "exezz");
@@ -143,6 +153,7 @@ std::vector<float> gasTG(const Sandbox& s) {
 // processes (each binds the routine), the events of the start and of each sweep and the user
 // solver's set-up, solves and release, in their order.
 TEST(UserCodeRun, RoutinesEventsAndSolverOfTheLibrary) {
+  if (!haveGfortran()) GTEST_SKIP() << "gfortran not found";
   Sandbox s("usercode_run");
   s.file("user.k", userCase(true));
   fs::create_directories(s.work() / "exezz");
@@ -168,6 +179,7 @@ TEST(UserCodeRun, RoutinesEventsAndSolverOfTheLibrary) {
 // Without the library a case that needs it stops at start-up with 651, with a library older
 // than the compiled case with 652; a case without user code runs without one.
 TEST(UserCodeRun, MissingOrStaleLibraryStops) {
+  if (!haveGfortran()) GTEST_SKIP() << "gfortran not found";
   Sandbox s("usercode_stops");
   s.file("user.k", userCase(true));
   fs::create_directories(s.work() / "exezz");
