@@ -41,6 +41,7 @@ inline constexpr int bcNameLen = 16;        // variable and function names (byte
 inline constexpr int bcStringLen = 32;      // string constants and CharCode records
 inline constexpr int bcNumTexts = 18;       // texts of the message table
 inline constexpr int bcTextLen = 60;        // characters of an error text
+inline constexpr int bcBlockPoints = 256;   // points of one block of bcrunblock
 
 // Result codes of the calculator.
 enum BcCode : int {
@@ -188,6 +189,9 @@ struct BcState {
   int o1 = 0, o2 = 0, o3 = 0;                     // origins of the local sub-domain
   std::string curname;                            // name for the next error text
   bool stackFault = false;                        // bcpop/bcpush went out of the frame
+  // bcrunblock's values and element indices of one block (grown to the largest program run).
+  std::vector<float> blockStack;
+  std::vector<std::int64_t> blockAt;
 };
 
 // Upper case of a name (ft::toupper: ASCII letters and Cyrillic letters of the rules).
@@ -225,6 +229,30 @@ void bcdump(os::Unit* unit, const TByteCode& prog);
 
 // ---- evaluation ----
 int bcrun(BcState& st, int i1, int i2, int i3, const TByteCode& prog, float& result);
+// Points of a run along the first index: (i1 + k, i2, i3) for k = 0 .. n - 1 (a line of CVs
+// along X, a range of cells; n 1: one point).
+struct BcLine {
+  int i1 = 0, i2 = 0, i3 = 0;
+  int n = 1;
+};
+// One point.
+struct BcPoint {
+  int i1 = 0, i2 = 0, i3 = 0;
+};
+// The first failure of a run over many points: its code (0 none) and the point (0-based, in
+// the order of the lines; -1 none).
+struct BcBlockResult {
+  int code = 0;
+  std::int64_t point = -1;
+};
+// Runs the program at every point of the lines, in order, into result (as far as it holds
+// them): the values and codes of bcrun at each point in turn. Lines of 16 points or more run in
+// blocks of up to bcBlockPoints points along them, the points of shorter lines in blocks of
+// bcBlockPoints points, each operation over the whole block. A block that holds a solver
+// function call, a variable without storage, a point outside an array or a fault runs point by
+// point with bcrun. The current point is the last one afterwards.
+BcBlockResult bcrunblock(BcState& st, const TByteCode& prog, std::span<const BcLine> lines,
+                         std::span<float> result);
 int bcevalbuiltin(BcState& st, int n);
 void bcpush(BcState& st, float v);
 float bcpop(BcState& st);

@@ -6,7 +6,9 @@
 
 namespace hc {
 
-// Registers the models of the folder that the case asks for ([Main] is read): none yet.
+// Registers the models of the folder that the case asks for ([Main] is read): the user-formula
+// model (usersub/acMyForm.h) and the user-code model (usersub/acUserCode.h), which every run
+// has (the second loads a library only where the case has one).
 void registerUserModels(AcModelRegistry& registry, const AcCase& cas);
 
 }  // namespace hc

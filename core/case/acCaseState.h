@@ -33,6 +33,7 @@ struct TVariant {
   float value = 0.0f;            // the constant of a Const
   VariantFn fn = nullptr;        // Virt, Ext, Int: bound by each process, never sent
   const void* state = nullptr;   // the state of the model whose routine fn is (null: none)
+  UserSub sub = nullptr;         // Virt, Ext: the user code's routine sub(value) fn calls
   std::string name = "#NotDef";  // 32: the kind's name, or the routine's for Virt, Ext, Int
   std::optional<std::vector<std::string>> CharCode;  // MyForm: 32-character formula records
   ft::TByteCode code;                                // MyForm: the program built from CharCode

@@ -1,6 +1,8 @@
 #include "core/case/acCore.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "casefile/gridobj.h"
 #include "core/base/acBcast.h"
@@ -148,12 +150,61 @@ std::int32_t acFSModelMassMode(HcContext& c, std::int32_t model) {
 
 // ---- user formulas ----------------------------------------------------------------------------
 
-// Formula variants stop before the run (acPrintVariant) until the formulas are evaluated.
-void acRunMyForm(HcContext&, const ft::TByteCode&, const CvPos&, float& value, std::string_view) {
-  value = 0.0f;
+namespace {
+
+constexpr int kMsgFormulaFailed = 48;
+
+// The run's clock as the formulas read it.
+void setclock(HcContext& c) {
+  c.form.Time = static_cast<float>(c.cur.Time);
+  c.form.dTime = static_cast<float>(c.tgrid.dTime);
 }
-void acRunMyForm(HcContext&, const ft::TByteCode&, std::int32_t, float& value, std::string_view) {
-  value = 0.0f;
+
+// A failure of a run: message 48 with the calculator's text and the quantity's name in quotes.
+void failed(HcContext& c, int rc, std::string_view name) {
+  acError(c, ft::trimr(acMsg(c.msg, kMsgFormulaFailed)),
+          ft::bcerrortext(c.form.calc, rc, c.msg.ByteCode),
+          "UserName= \"" + ft::trimr(name) + "\"");
+}
+
+// Runs the program at the position (i1, i2, i3).
+void runform(HcContext& c, const ft::TByteCode& code, int i1, int i2, int i3, float& value,
+             std::string_view name) {
+  setclock(c);
+  const int rc = ft::bcrun(c.form.calc, i1, i2, i3, code, value);
+  if (rc != 0) failed(c, rc, name);
+}
+
+}  // namespace
+
+void acRunMyForm(HcContext& c, const ft::TByteCode& code, const CvPos& at, float& value,
+                 std::string_view text) {
+  runform(c, code, at.ix, at.iy, at.iz, value, text);
+}
+
+// The cell stands in the first position index, where the structured grid has ix.
+void acRunMyForm(HcContext& c, const ft::TByteCode& code, std::int32_t cell, float& value,
+                 std::string_view text) {
+  runform(c, code, cell, 0, 0, value, text);
+}
+
+void acRunMyFormLines(HcContext& c, const ft::TByteCode& code, std::span<const ft::BcLine> lines,
+                      std::span<float> values, std::string_view text) {
+  setclock(c);
+  const ft::BcBlockResult r = ft::bcrunblock(c.form.calc, code, lines, values);
+  if (r.code != 0) failed(c, r.code, text);
+}
+
+void acAddFormPoint(std::vector<ft::BcLine>& lines, std::int32_t i1, std::int32_t i2,
+                    std::int32_t i3) {
+  if (!lines.empty()) {
+    ft::BcLine& l = lines.back();
+    if (l.i2 == i2 && l.i3 == i3 && std::int64_t{l.i1} + l.n == i1) {
+      ++l.n;
+      return;
+    }
+  }
+  lines.push_back({i1, i2, i3, 1});
 }
 
 }  // namespace hc

@@ -137,12 +137,26 @@ std::int32_t acFSModelMassMode(HcContext& c, std::int32_t model);
 // ---- user formulas ----------------------------------------------------------------------------
 
 // Runs a compiled formula at CV `at` of the structured grid into value; text names the quantity
-// in an error message.
+// in an error message. A failure of the evaluation is message 48 with the calculator's text and
+// "UserName= " + the quoted name (acError: a serial run stops at once, a parallel one at the next
+// collective check); value is then as the calculator left it.
 void acRunMyForm(HcContext& c, const ft::TByteCode& code, const CvPos& at, float& value,
                  std::string_view text);
 
 // The same at cell `cell` of the unstructured grid.
 void acRunMyForm(HcContext& c, const ft::TByteCode& code, std::int32_t cell, float& value,
                  std::string_view text);
+
+// The same at every position of the lines (lines of CVs along X of the structured grid, ranges
+// of cells of the unstructured one, the cell as i1) into values, in order: the calculator runs
+// the formula in blocks (ft::bcrunblock), with the values of the runs one by one. The first
+// failure is reported as acRunMyForm reports it.
+void acRunMyFormLines(HcContext& c, const ft::TByteCode& code, std::span<const ft::BcLine> lines,
+                      std::span<float> values, std::string_view text);
+
+// Appends the position (i1, i2, i3) to the lines: the last line grows when the position follows
+// it along i1.
+void acAddFormPoint(std::vector<ft::BcLine>& lines, std::int32_t i1, std::int32_t i2,
+                    std::int32_t i3);
 
 }  // namespace hc

@@ -175,9 +175,17 @@ struct AcFSCall {
   std::array<float, 3> Vec{};
 };
 
-// The user formulas: the calculator that compiles and runs them.
+// The user formulas: the calculator that compiles and runs them, whether it serves the
+// structured grid (the solver functions of the grid kind are registered by it), and the run's
+// double-precision clock as the formulas read it (4-byte reals, refreshed before each run of a
+// formula), with the scratch of the runs over many positions.
 struct AcForm {
   ft::BcState calc;
+  bool IsCalcStructGrid = true;
+  float Time = 0, dTime = 0;
+  // The lines and values of a formula run over many CVs or cells (grown to the largest run).
+  std::vector<ft::BcLine> lines;
+  std::vector<float> values;
 };
 
 }  // namespace hc

@@ -51,6 +51,10 @@ struct VariantAt {
 // The routine bound to a variant or a property: writes the value at position at.
 using VariantFn = void (*)(const VariantAt& at, float& value);
 
+// A routine of the user-code library that gives a variant's value: sub(value), REAL(4) by
+// reference (a Fortran routine without its own context).
+using UserSub = void (*)(float* value);
+
 // A model: its name, by which a case that asks for it finds it (the stop of a case that asks
 // for a model no one registered names it so).
 class AcNamedModel {
@@ -74,6 +78,9 @@ class AcRunEvents {
   virtual void start(HcContext&) {}
   // Start-up, after every section of the case is read and before the case is checked.
   virtual void afterRead(HcContext&) {}
+  // Start-up, after the grid is read, before the field and model arrays are allocated (what is
+  // set up there may reach user routines already): the user-code library is loaded.
+  virtual void userLoad(HcContext&) {}
   // Start-up, after the grid is read and the field and model arrays are allocated.
   virtual void afterGrid(HcContext&) {}
   // Start-up, after the work arrays and the linear solvers are set up, before the initial state.

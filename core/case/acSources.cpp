@@ -472,8 +472,12 @@ void acListSources(HcContext& c) {
     listtable(c, kMsgSourceTable, s.VSource, s.DH_SRC, s.Main.NoSource, kSourceCodes);
 }
 
-void acSetVarProc(HcContext& c, std::string_view table, std::int32_t i, std::int32_t j,
-                  VariantFn proc) {
+namespace {
+
+// Variant i of the named table (letter case ignored) that a routine may be bound to; otherwise
+// message 73 with the table and the label "[    i,    j]" and null. The collective check
+// follows.
+TVariant* boundvariant(HcContext& c, std::string_view table, std::int32_t i, std::int32_t j) {
   const std::string label =
       ft::fwrite("(a,i5,a,i5,a)", {"[", std::int64_t{i}, ",", std::int64_t{j}, "]"});
   std::string name(table.substr(0, std::min<std::size_t>(table.size(), 32)));
@@ -485,12 +489,30 @@ void acSetVarProc(HcContext& c, std::string_view table, std::int32_t i, std::int
       v = tablevariant(c.cas, t, i);
       break;
     }
-  if (v == nullptr || !userbound(*v)) {
-    acError(c, acMsg(c.msg, kMsgNoProc), table, label);
-  } else {
-    v->fn = proc;
-  }
+  if (v != nullptr && !userbound(*v)) v = nullptr;
+  if (v == nullptr) acError(c, acMsg(c.msg, kMsgNoProc), table, label);
   acCheckErrors(c);
+  return v;
+}
+
+}  // namespace
+
+void acSetVarProc(HcContext& c, std::string_view table, std::int32_t i, std::int32_t j,
+                  VariantFn proc) {
+  if (TVariant* v = boundvariant(c, table, i, j)) v->fn = proc;
+}
+
+void acSetVarSub(HcContext& c, std::string_view table, std::int32_t i, std::int32_t j,
+                 UserSub sub) {
+  if (TVariant* v = boundvariant(c, table, i, j)) {
+    v->sub = sub;
+    v->fn = acCallUserSub;
+    v->state = v;
+  }
+}
+
+void acCallUserSub(const VariantAt& at, float& value) {
+  static_cast<const TVariant*>(at.state)->sub(&value);
 }
 
 void acCheckVarProc(HcContext& c, std::string_view name, const TVariant& v) {

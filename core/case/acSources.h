@@ -78,6 +78,14 @@ void acListSources(HcContext& c);
 void acSetVarProc(HcContext& c, std::string_view table, std::int32_t i, std::int32_t j,
                   VariantFn proc);
 
+// The same for a routine of the user-code library: the variant keeps sub beside its routine,
+// the adapter acCallUserSub (state: the variant itself).
+void acSetVarSub(HcContext& c, std::string_view table, std::int32_t i, std::int32_t j, UserSub sub);
+
+// The routine of a variant bound to a user-code routine: calls the variant's sub (at.state) on
+// value.
+void acCallUserSub(const VariantAt& at, float& value);
+
 // Message 73 with the name unless the variant is Virt or Ext; then the collective check.
 void acCheckVarProc(HcContext& c, std::string_view name, const TVariant& v);
 

@@ -11,6 +11,7 @@
 #include "core/base/acError.h"
 #include "core/case/acCore.h"
 #include "core/case/acKid.h"
+#include "core/case/acModels.h"
 #include "ftools/atCalc.h"
 #include "ftools/atNumeric.h"
 #include "ftools/atStop.h"
@@ -440,8 +441,9 @@ void acPrintVariant(HcContext& c, TVariant& v, std::string_view group, std::stri
   } else if (cf::namesRoutine(v.kind) && v.fn == nullptr) {
     acError(c, std::string(acMsg(c.msg, kMsgNotBound)) + " {" + ft::trimr(v.name) + "}: ", group,
             it);
-  } else if (v.kind == VariantKind::MyForm) {
-    // Formulas are evaluated by the user-formula module, which is not there yet.
+  } else if (v.kind == VariantKind::MyForm && !acHasModel(c.models, kMyFormModel)) {
+    // A program without the user-formula model (one built on the solver's core alone) cannot
+    // evaluate a formula.
     acStopNotAvailable(c, group, it);
   }
   if (acIsError(c.err)) acCheckErrors(c);

@@ -78,10 +78,13 @@ void acGetVariantConst(const TVariant& v, float& value, bool& isConst);
 // "Ext(name)", "Int(name)", "MyTable(arg)" or "MyForm(records)".
 std::string acVariantToStr(const TVariant& v);
 
+// The name of the model that binds the formulas' names and loads them (usersub/).
+inline constexpr std::string_view kMyFormModel = "MyForm";
+
 // Refuses, before the run, a variant that cannot be evaluated: NotDef (message 103), a routine
 // kind without a bound routine (message 104 + " {" + name + "}: "), each with the group and the
-// item (60 characters); and a formula, whose evaluation is not available yet (message 420).
-// When an error has been recorded the collective check follows.
+// item (60 characters); and a formula when the run has no user-formula model (kMyFormModel),
+// message 420. When an error has been recorded the collective check follows.
 void acPrintVariant(HcContext& c, TVariant& v, std::string_view group, std::string_view item);
 
 }  // namespace hc

@@ -1,12 +1,15 @@
 #include "core/equation/acMatProp.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "core/base/acContext.h"
 #include "core/base/acError.h"
 #include "core/base/acIO.h"
 #include "core/base/acPrint.h"
+#include "core/case/acCore.h"
 #include "core/case/acVariant.h"
 #include "core/grid/stkGrid.h"
 #include "ftools/atString.h"
@@ -92,6 +95,9 @@ struct UskMatPos {
   }
   double& phiRef(std::int32_t cell, std::int32_t iphi) const { return c.fields.usF8(cell, iphi); }
   float ttg(std::int32_t cell) const { return c.hg.u.TTG(cell, 1); }
+  static void addPoint(std::vector<ft::BcLine>& lines, std::int32_t cell) {
+    acAddFormPoint(lines, cell, 0, 0);
+  }
 };
 
 struct StkPos {
@@ -121,6 +127,9 @@ struct StkPos {
     return c.views.F8.column(iphi)(at.ix, at.iy, at.iz);
   }
   float ttg(const CvPos& at) const { return c.hg.s.TTG(at.ix, at.iy, at.iz); }
+  static void addPoint(std::vector<ft::BcLine>& lines, const CvPos& at) {
+    acAddFormPoint(lines, at.ix, at.iy, at.iz);
+  }
 };
 
 // The pressure and species values at position `at` into the argument record (flow phases).
@@ -172,6 +181,19 @@ void fillMatProp(HcContext& c, const Pos& pos, std::string_view phase, std::stri
         if (p.flow) flowArgs(c, pos, at);
         store(slot(at), acGetVariantValue(c, *v, at));
       });
+    } else if (v->kind == VariantKind::MyForm) {
+      // A formula runs over the material's positions at once.
+      AcForm& f = c.form;
+      f.lines.clear();
+      std::size_t n = 0;
+      pos.forMaterial(p.flow, m, [&](const auto& at) {
+        pos.addPoint(f.lines, at);
+        ++n;
+      });
+      if (f.values.size() < n) f.values.resize(n);
+      acRunMyFormLines(c, v->code, f.lines, std::span(f.values).first(n), prop);
+      std::size_t k = 0;
+      pos.forMaterial(p.flow, m, [&](const auto& at) { store(slot(at), f.values[k++]); });
     } else {
       pos.forMaterial(p.flow, m,
                       [&](const auto& at) { store(slot(at), acGetVariantValue(c, *v, at, prop)); });

@@ -302,7 +302,10 @@ void acSolverInit(HcContext& c) {
   acCheckSolvers(c);
   acRunCheckpoint(c, "After KGR");
 
-  // 25-31. Fields, property functions, work arrays, linear solvers, formula names.
+  // 25-31. The user-code library; fields, property functions, work arrays, linear solvers,
+  // formula names.
+  for (AcRunEvents* m : c.models.events) m->userLoad(c);
+  acCheckErrors(c);
   acAllocFields(c);
   acCheckErrors(c);
   // A source the run would refuse at its first assembly stops the case before any sweep.

@@ -185,10 +185,6 @@ TEST(CompiledCase, FeaturesNotYetAvailable) {
        "Used(PF, UGX, UGY)",
        "Used(PF, UGX, UGY, VOF)",
        {"C1", "C420", "VOF", "IVOF=4"}},
-      {"formula initial value",
-       "Init(\"UGY\") = 0",
-       "Init(\"UGY\") = MyForm(2 * XP)",
-       {"C1", "C420", "PhiInit", "for UGY"}},
   };
   const fs::path kfile = fs::path(KV_TESTDATA) / "../examples/cavity/cavity.k";
   for (const Case& k : cases) {
@@ -311,9 +307,9 @@ TEST(CompiledCase, UnstructuredRunsConvergeAndSaveTheirResults) {
   }
 }
 
-// A variant whose routine no user code binds stops the run with message 104, serially and on
-// every process of a parallel run.
-TEST(CaseChecks, UnboundRoutine) {
+// A variant whose routine the user-code library would bind stops the run without the library,
+// message 651 with its name, serially and on every process of a parallel run.
+TEST(CaseChecks, RoutineWithoutTheUserCodeLibrary) {
   const std::string kid =
       "[PARALL]\nTYPESPLIT,0,1\n[PHI VARIABLES]\nNAME,1,\"SCAL\"\nLESSOLVER,1,\"KIVA\"\nINIT,1,1\n"
       "NAMESUBR,0,\"HeatSrc\"\n[USER DATA]\n[MAIN]\nNX,0,10\nNY,0,10\nNOPHI,0,1\n";
@@ -324,8 +320,8 @@ TEST(CaseChecks, UnboundRoutine) {
     const Lines args = ranks > 0 ? Lines{"case.kid", "-p:"} : Lines{"case.kid"};
     const Ran r = s.run(kHydrocore, args, ranks);
     EXPECT_EQ(r.status, 9) << ranks;
-    Lines report = {"C1", "C104 {HeatSrc}:", "PhiInit", "for SCAL"};
-    if (ranks > 0) report.insert(report.begin() + 1, "MaxError =     3 ErrorProcID =     0");
+    Lines report = {"C1", "C651", "case_user.so", "no such file"};
+    if (ranks > 0) report.insert(report.begin() + 1, "MaxError =     1 ErrorProcID =     0");
     EXPECT_EQ(r.out, stopped(report)) << ranks;
   }
 }

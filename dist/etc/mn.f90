@@ -12,6 +12,9 @@ module kvor_user_mn
     type(c_ptr) :: handle = c_null_ptr
   end type TUserVariant
 
+  ! The variant keys of the user sections whose routines the solver binds by name.
+  type(TUserVariant) :: NUTVAR, CTMUVAR, DEV_MASSRATEZ
+
   ! The user routines of the solver's events and of the turbulent kinetic energy.
   procedure(), pointer :: FOnInput => null()
   procedure(), pointer :: FOnInit => null()

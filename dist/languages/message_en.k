@@ -198,6 +198,8 @@
 594#   -rep:<kind>       validation output at the end of a steady run: getvalid, les, valid, compare
 595# Exit status: 0 the run ended, 8 a stop at start-up, 9 an error.
 650# The grid of the case has no cell, there is nothing to solve:
+651# The user-code library cannot be loaded:
+652# The user-code library is older than the compiled case; rebuild it (kvuserlib):
 
 ! Codes of the solver's formula calculator (1..18).
 [atByteCode]

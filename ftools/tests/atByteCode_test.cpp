@@ -521,6 +521,72 @@ TEST_F(ByteCode, OperatorForms) {
   EXPECT_EQ(r, 1.0f + (3.0f - (-1.0f)));
 }
 
+// A program over many points gives, point for point, what bcrun gives there: in blocks along
+// long lines and of the points of short ones, in every operation form, through the built-ins of
+// one to three arguments, a solver function, a variable without storage, points outside an
+// array and faults at some points (W is 0 at every seventh point, W8 has no element 40); the
+// first failure is named by its code and point.
+TEST_F(ByteCode, BlockRunGivesThePointRuns) {
+  constexpr int kW = 40;
+  std::vector<float> w(kW * 2 * 2);
+  for (std::size_t k = 0; k < w.size(); ++k) w[k] = static_cast<float>(k % 7) - 1.0f;
+  std::vector<double> w8(kW);
+  for (int k = 0; k < kW; ++k) w8[static_cast<std::size_t>(k)] = 0.5 * k;
+  ASSERT_EQ(ft::bcaddfield3d(st, "W", {w.data(), {0, 1, 1}, {kW, 2, 2}}, 0), 0);
+  ASSERT_EQ(ft::bcaddcellarray8(st, "W8", {w8.data(), 0, kW}, 0, 0), 0);
+  const Records programs[] = {
+      cc({"p#X", "p#W", "o#*", "c#1", "o#+"}),
+      cc({"p#W", "p#W8", "o#-", "p#X", "o#/", "p#Z", "o#^", "p#W8", "o#+"}),
+      cc({"c#1", "p#W", "p#X", "f#MAX", "p#W", "c#2", "o#-", "p#Z", "p#Y", "f#TWO", "o#-", "o#+",
+          "f#SIN"}),
+      cc({"p#X", "p#W", "o#/"}),                     // ÷0 where W is 0
+      cc({"p#W8", "f#LOG", "p#W", "f#ABS", "o#*"}),  // LOG(0) at i1 0
+      cc({"p#W", "f#GRAD_X"}),                       // a solver function: point by point
+      cc({"p#X", "p#NOTALLOC", "o#+"}),
+      cc({"c#2", "c#3", "o#*"}),  // folded into one constant
+      {},                         // no program: 0 everywhere
+  };
+  // a long line, short lines, single points, a line that leaves W at i1 40, lines of no point
+  std::vector<ft::BcLine> lines = {{0, 1, 1, kW}, {5, 2, 1, 3}, {0, 0, 0, 0}, {7, 1, 2, 1}};
+  for (int k = 0; k < 2 * ft::bcBlockPoints; ++k) lines.push_back({k % kW, 1 + k % 2, 2, 1});
+  lines.push_back({20, 2, 2, 25});
+  lines.push_back({1, 2, 2, kW - 1});
+  std::vector<ft::BcPoint> pts;
+  for (const ft::BcLine& l : lines)
+    for (int k = 0; k < l.n; ++k) pts.push_back({l.i1 + k, l.i2, l.i3});
+  for (std::size_t n = 0; n < std::size(programs); ++n) {
+    ft::TByteCode p;
+    if (!programs[n].empty()) {
+      ASSERT_EQ(ft::bcload(st, programs[n], p, 1), 0) << n;
+      ASSERT_EQ(ft::bcfold(st, p), 0) << n;
+    }
+    std::vector<float> want(pts.size()), got(pts.size(), -7.0f);
+    ft::BcBlockResult first;
+    for (std::size_t k = 0; k < pts.size(); ++k) {
+      const int code = ft::bcrun(st, pts[k].i1, pts[k].i2, pts[k].i3, p, want[k]);
+      if (code != 0 && first.code == 0) first = {code, static_cast<std::int64_t>(k)};
+    }
+    const ft::BcBlockResult r = ft::bcrunblock(st, p, lines, got);
+    EXPECT_EQ(r.code, first.code) << n;
+    EXPECT_EQ(r.point, first.point) << n;
+    for (std::size_t k = 0; k < pts.size(); ++k) {
+      if (std::isnan(want[k])) {
+        EXPECT_TRUE(std::isnan(got[k])) << n << " point " << k;
+      } else {
+        ASSERT_EQ(got[k], want[k]) << n << " point " << k;
+      }
+    }
+    EXPECT_EQ(st.top, 0);
+    EXPECT_EQ(st.i1, kW - 1);
+  }
+  // a result shorter than the lines takes their first points
+  ft::TByteCode p;
+  ASSERT_EQ(ft::bcload(st, programs[0], p, 1), 0);
+  std::vector<float> few(3);
+  EXPECT_EQ(ft::bcrunblock(st, p, lines, few).code, 0);
+  EXPECT_EQ(few, (std::vector<float>{-1.0f, 1.0f, 3.0f}));  // X·W + 1, W -1, 0, 1
+}
+
 // An element outside its array fails at the command that reads it: a command before it that
 // fails gives its own code, and arrays of other shapes are still read.
 TEST_F(ByteCode, OutsideTheArrayFailsInCommandOrder) {

@@ -168,6 +168,16 @@ TEST(AcReadMessages, SectionsAndDefaults) {
   }
 }
 
+// The solver's section holds 1000 texts: the last of the test catalogue is read, one beyond
+// the section reads as a missing text.
+TEST(AcReadMessages, ThousandSolverTexts) {
+  HcContext c;
+  hctest::setup(c);
+  EXPECT_EQ(acMsg(c.msg, 999), "C999");
+  EXPECT_EQ(acMsg(c.msg, 1000), "C1000");
+  EXPECT_EQ(acMsg(c.msg, 1001), "?????");
+}
+
 TEST(AcReadMessages, MissingCatalogueStopsWith8) {
   kvtest::TempDir inst;
   HcContext c;

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/case/acModels.h"
 #include "core/testing/casedump.h"
 #include "core/testing/hctest.h"
 
@@ -316,6 +318,14 @@ TEST(AcPrintVariant, RefusesWhatCannotBeEvaluated) {
     EXPECT_EQ(e.code, k.console.empty() ? INT_MIN : 777) << k.name;
     EXPECT_EQ(e.console, k.console) << k.name;
   }
+  // The user-formula model evaluates formulas: with it registered the formula passes.
+  HcContext c;
+  hctest::setup(c);
+  acRegisterModel(c.models, std::make_shared<AcNamedModel>(std::string(kMyFormModel)));
+  TVariant v = formula({});
+  const hctest::Ended e = hctest::run([&] { acPrintVariant(c, v, "PhiInit", item); });
+  EXPECT_EQ(e.code, INT_MIN);
+  EXPECT_TRUE(e.console.empty());
 }
 
 // Formulas compile with the calculator of the run; one that does not is message 47 + " MyForm
