@@ -37,6 +37,10 @@ bool comparestr(std::string_view a, std::string_view b, int n, OsRule os) {
   return ft::comparestr(a, b, n, os);
 }
 
+std::string_view firstchars(std::string_view s, std::size_t n, OsRule os) {
+  return os == OsRule::Win ? s.substr(0, std::min(s.size(), n)) : os::utf8_firstchars(s, n);
+}
+
 std::string char2oem(std::string_view s) {
   std::string r(kConsoleText, ' ');
   const std::size_t n = std::min(ft::trimlen(s), kConsoleText);
@@ -117,6 +121,21 @@ int openfile(os::Unit& u, std::string_view name, bool isnew) {
   u.close();
   if (ft::checkinputfile(t) != ft::InputFileKind::Regular) return 0;
   return detail::result(u.open_text(t, os::OpenStatus::Old));
+}
+
+int openinputfile(os::Unit& u, std::string_view name) {
+  const std::string t = ft::trimr(name);
+  u.close();
+  if (ft::checkinputfile(t) != ft::InputFileKind::Regular) return 0;
+  return detail::result(u.open_text_input(t));
+}
+
+bool readrecord(os::Unit& u, std::string& line, std::size_t n, OsRule os) {
+  // A CP1251 byte is one character and a UTF-8 character at most 4 bytes.
+  if (!u.read_line(line, 4 * n)) return false;
+  if (os == OsRule::Win) line = os::utf8_to_cp1251(line);
+  line.resize(firstchars(line, n, os).size());
+  return true;
 }
 
 int open_binary_file(os::Unit& u, std::string_view name, bool isnew) {

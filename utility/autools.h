@@ -56,6 +56,9 @@ inline bool comparestr(std::string_view a, std::string_view b, OsRule os) {
 bool comparestr(std::string_view a, std::string_view b, int n, OsRule os);
 // Folds s to lower case in place.
 using ft::tolower;
+// The first n characters of s: bytes under the Windows rules, whole UTF-8 characters under the
+// Linux rules.
+std::string_view firstchars(std::string_view s, std::size_t n, OsRule os);
 // 16-character value texts, left-adjusted: (l7), (i13), (i7), (1Pg13.6), (1Pg16.8).
 using ft::doubletostr;
 using ft::int2tostr;
@@ -119,6 +122,13 @@ using ft::isfileexists;
 // output, never deleted or created); otherwise an existing regular file for reading.
 // 1 when opened, 0 when not.
 int openfile(os::Unit& u, std::string_view name, bool isnew = false);
+// Opens a text file that the tool reads as its input: an existing regular file, read as UTF-8,
+// or as CP1251 when it is not valid UTF-8. 1 when opened, 0 when not.
+int openinputfile(os::Unit& u, std::string_view name);
+// The next line of a file opened by openinputfile, without its end of line, in the text of the
+// rules (CP1251 under the Windows rules, UTF-8 under the Linux rules) and cut to n characters.
+// False at the end of the file or on a read error.
+bool readrecord(os::Unit& u, std::string& line, std::size_t n, OsRule os);
 // Opens a byte stream: isnew, a new file (an existing one is deleted first); otherwise an
 // existing regular file for reading. 1 when opened, 0 when not (a new "con" is refused).
 int open_binary_file(os::Unit& u, std::string_view name, bool isnew);
