@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ftools/atStop.h"
 #include "ftools/atTOOLS.h"
 #include "os/atEncoding.h"
 
@@ -83,6 +84,11 @@ void outvalue(OsRule os, std::string_view name, std::string_view value) {
   else
     std::replace(v.begin(), v.end(), '\\', '/');
   os::writeconsole(line.append(v));
+}
+
+void stopkerror(OsRule os) {
+  outvalue(os, "kerror", os == OsRule::Win ? "8" : "_kerror");
+  throw ft::StopError(8, "kerror");
 }
 
 int getos() {

@@ -105,6 +105,9 @@ void writeconsole(OsRule os, std::string_view text);
 // its last non-blank) is put in double quotes; the value is cut at 256 bytes, the quoted one
 // too. Not converted to the console code page.
 void outvalue(OsRule os, std::string_view name, std::string_view value);
+// The failure result line of the tools that answer scripts ("kerror=8" under the Windows rules,
+// "_kerror" under the Linux rules), then a stop with exit status 8 (ft::StopError).
+[[noreturn]] void stopkerror(OsRule os);
 // 2 (Linux) when KVOROS is unset or blank or begins with "linux" in any letter case, else 1.
 int getos();
 // Sets os, dl and pathkvor from the environment: pathkvor is KVOR7QT as it is (no delimiter
