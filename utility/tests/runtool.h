@@ -2,6 +2,7 @@
 // tool in a folder with its console and exit status.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -55,6 +56,17 @@ inline Run run(const std::string& tool, const fs::path& dir, std::vector<std::st
   r.out = readfile(console);
   fs::remove(console);
   return r;
+}
+
+// The tool answers the arguments with its failure line under both rules and ends with 8.
+inline void expectkerror(const std::string& tool, const fs::path& dir,
+                         const std::vector<std::string>& args) {
+  const Run r = run(tool, dir, args);
+  EXPECT_EQ(r.status, 8);
+  EXPECT_EQ(r.out, " _kerror\n");
+  const Run w = run(tool, dir, args, "win");
+  EXPECT_EQ(w.status, 8);
+  EXPECT_EQ(w.out, " kerror=8\n");
 }
 
 }  // namespace runtool

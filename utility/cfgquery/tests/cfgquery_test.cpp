@@ -99,12 +99,7 @@ TEST(Cfgquery, FailuresAnswerKerror) {
   const fs::path d = runtool::scratch("cfgquery", "failures");
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, std::vector<std::string>{"a", "-f:missing.kcfg"}}) {
-    const runtool::Run r = runtool::run("cfgquery", d, args);
-    EXPECT_EQ(r.status, 8);
-    EXPECT_EQ(r.out, " _kerror\n");
-    const runtool::Run w = runtool::run("cfgquery", d, args, "win");
-    EXPECT_EQ(w.status, 8);
-    EXPECT_EQ(w.out, " kerror=8\n");
+    runtool::expectkerror("cfgquery", d, args);
   }
 }
 

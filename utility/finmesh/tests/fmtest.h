@@ -15,6 +15,7 @@
 
 #include "ftools/AtSTL.h"
 #include "ftools/tests/kvspawn.h"
+#include "utility/tests/runtool.h"
 
 namespace fmtest {
 
@@ -22,36 +23,17 @@ namespace fs = std::filesystem;
 
 // A fresh folder of its own for one test.
 inline fs::path scratch(const std::string& name) {
-  const fs::path d = fs::temp_directory_path() / ("finmesh_" + std::to_string(::getpid())) / name;
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
+  return runtool::scratch("finmesh", name);
 }
 
-inline void writefile(const fs::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary) << text;
-}
-
-inline std::string readfile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct Run {
-  int status = -1;
-  std::string out;  // standard output and standard error
-};
+using runtool::readfile;
+using runtool::Run;
+using runtool::writefile;
 
 // finmesh with the arguments in the folder dir; KVOROS as given ("" leaves it unset).
 inline Run finmesh(const fs::path& dir, std::vector<std::string> args,
                    const std::string& kvoros = "") {
-  args.insert(args.begin(), std::string(KV_BIN) + "/finmesh");
-  std::vector<std::string> env = kvtest::environWithout({"KVOROS"});
-  if (!kvoros.empty()) env.push_back("KVOROS=" + kvoros);
-  Run r;
-  r.status = kvtest::spawnWait(args, env, dir, dir / "console.txt", dir / "console.txt");
-  r.out = readfile(dir / "console.txt");
-  return r;
+  return runtool::run("finmesh", dir, std::move(args), kvoros);
 }
 
 using Facet = std::array<std::array<float, 3>, 3>;

@@ -80,12 +80,7 @@ TEST(Pickcase, FailuresAnswerKerror) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, std::vector<std::string>{"proj.kses", "proj.kses"},
         std::vector<std::string>{"missing.kses"}}) {
-    const runtool::Run r = runtool::run("pickcase", d, args);
-    EXPECT_EQ(r.status, 8);
-    EXPECT_EQ(r.out, " _kerror\n");
-    const runtool::Run w = runtool::run("pickcase", d, args, "win");
-    EXPECT_EQ(w.status, 8);
-    EXPECT_EQ(w.out, " kerror=8\n");
+    runtool::expectkerror("pickcase", d, args);
   }
 }
 
