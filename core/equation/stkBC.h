@@ -151,13 +151,20 @@ namespace stkbc {
 
 // |area| of the face of side k (0 E, 1 W, 2 N, 3 S, 4 H, 5 L) of CV `at`. Along an axis of one
 // CV both faces are the CV's own face.
-inline double faceArea(const StkGridState& s, const CvPos& at, int k) {
+inline CvPos faceAreaIndex(const StkGridState& s, const CvPos& at, int k) {
   const int a = k / 2;
   const bool high = k % 2 == 0 && s.N(a) > 1;
-  const i32 ix = at.ix + (a == 0 && high), iy = at.iy + (a == 1 && high),
-            iz = at.iz + (a == 2 && high);
-  const cf::Array3<float>& area = stkAreas(s, axisOf(a));
-  return std::abs(double{area(ix, iy, iz)});
+  return {at.ix + (a == 0 && high), at.iy + (a == 1 && high), at.iz + (a == 2 && high), 0};
+}
+inline double faceArea(const StkGridState& s, const CvPos& at, int k) {
+  const CvPos f = faceAreaIndex(s, at, k);
+  return std::abs(double{stkAreas(s, axisOf(k / 2))(f.ix, f.iy, f.iz)});
+}
+// False for the high face of the last held CV along an axis: its area lies on the next rank
+// (and so does the CV beyond it).
+inline bool faceHeld(const StkGridState& s, const CvPos& at, int k) {
+  const CvPos f = faceAreaIndex(s, at, k);
+  return stkAreas(s, axisOf(k / 2)).holds(f.ix, f.iy, f.iz);
 }
 
 // Node-to-face distance of side k of CV `at` for a variable placed at CurPpoint (the CV width
@@ -297,8 +304,9 @@ void stkForEachPatchCVValue(HcContext& c, std::int32_t arg, F&& cb) {
   });
 }
 
-// Each boundary face of the current patch, the box exactly as stored (upper halo CVs too), no
-// phase weight: cb(at, Area, dix, diy, diz).
+// Each boundary face of the current patch, the box exactly as stored (upper halo CVs too, but
+// not the high face of the last held CV, which the next rank holds), no phase weight:
+// cb(at, Area, dix, diy, diz).
 template <class F>
 void stkForEachPatchCVValue2(HcContext& c, F&& cb) {
   const StkBCState& b = c.stkBC;
@@ -315,7 +323,7 @@ void stkForEachPatchCVValue2(HcContext& c, F&& cb) {
         if (word == 0) continue;
         const BcPos q{at, stkSideOfWord(word)};
         for (int k = 0; k < 6; ++k) {
-          if ((word & stkbc::kSideBit[k]) == 0) continue;
+          if ((word & stkbc::kSideBit[k]) == 0 || !stkbc::faceHeld(s, at, k)) continue;
           callAt(cb, q, stkbc::faceArea(s, at, k), stkbc::kDir[k][0], stkbc::kDir[k][1],
                  stkbc::kDir[k][2]);
         }

@@ -91,9 +91,6 @@ double total(const StkArray3<double>& a) {
 }
 
 TEST(StkSrcMpi, InterfaceSourceOnASeamIsAddedOnce) {
-  // On 3 ranks the seam's patch walk reads past a face-area array (AddressSanitizer,
-  // stkbc::faceArea): to be found before this split runs again.
-  if (mpitest::run().NoProc == 3) GTEST_SKIP() << "the seam on 3 ranks reads past faceArea";
   for (const bool gasLeft : {true, false}) {
     const Seam k{gasLeft};
     SeamBox one(k, nullptr), par(k, &mpitest::run());
