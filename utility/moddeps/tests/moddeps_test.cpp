@@ -175,6 +175,10 @@ TEST(Moddeps, WithoutSourceFolderTheCurrentOneIsListed) {
   EXPECT_EQ(r.out, settings("", "depf90.kdep", kDefaultCompile, '/'));
   EXPECT_NE(readfile(d / "depf90.kdep").find("$(obj_dir)/s.o :  $(src_dir)/s.f90"),
             std::string::npos);
+  // A folder of one character is completed like any other.
+  const runtool::Run dot = moddeps(d, {"-sd:."});
+  EXPECT_EQ(dot.status, 0);
+  EXPECT_EQ(dot.out, settings("./", "depf90.kdep", kDefaultCompile, '/'));
 }
 
 TEST(Moddeps, ErrorsEndWithStatusOne) {
@@ -214,6 +218,14 @@ TEST(Moddeps, ErrorsEndWithStatusOne) {
     EXPECT_EQ(r.out, settings(dir, "depf90.kdep", kDefaultCompile, '/') + c.lines);
     EXPECT_FALSE(fs::exists(d / "depf90.kdep"));
   }
+}
+
+TEST(Moddeps, FragmentThatCannotBeWrittenIsAnError) {
+  const fs::path d = folder("unwritable", {{"g.f90", "module grid\nend module\n"}});
+  const runtool::Run r = moddeps(d, {"-sd:src", "-df:nofolder/deps.kdep"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, settings("src/", "nofolder/deps.kdep", kDefaultCompile, '/') +
+                       " moddeps error: Invalid file: nofolder/deps.kdep\n");
 }
 
 TEST(Moddeps, NoArgumentsPrintsTheUsage) {
