@@ -261,6 +261,7 @@ TEST(Moddeps, StatementLines) {
   const std::vector<Case> cases = {
       {"MODULE Grid2 ! the grid", "grid2", false},
       {"  module procedure foo", "", false},
+      {"module", "", false},
       {"module_flag = 1", "", false},
       {"modules = 3", "", false},
       {"! module commented", "", false},
