@@ -23,46 +23,55 @@ bool lsLowessFit(std::span<const double> x, std::span<const double> y, double xs
                  int nleft, int nright, std::span<double> w, bool userw,
                  std::span<const double> rw) {
   const int n = static_cast<int>(x.size());
-  const auto X = [&](int j) { return x[static_cast<std::size_t>(j - 1)]; };
-  const auto W = [&](int j) -> double& { return w[static_cast<std::size_t>(j - 1)]; };
-  const double range = X(n) - X(1);
-  const double h = std::max(xs - X(nleft), X(nright) - xs);
-  const double h9 = kFar * h, h1 = kNear * h;
-  double a = 0;
-  int nrt = nleft - 1;
+  // 0-based here: points lo .. of the 1-based window nleft .. nright.
+  const double* X = x.data();
+  const double* Y = y.data();
+  const double* RW = rw.data();
+  double* W = w.data();
+  const int lo = nleft - 1;
+  const double range = X[n - 1] - X[0];
+  const double h = std::max(xs - X[lo], X[nright - 1] - xs);
+  const double h9 = kFar * h, h1 = kNear * h, invh = h > 0 ? 1 / h : 0;
+  // The weights and their sums with x, y and x y in one pass: the fit below is the weighted
+  // line, ys = (Sy + b (Sxy - a Sy)) / A with a the weighted mean of x.
+  double A = 0, Sx = 0, Sy = 0, Sxy = 0;
+  int end = lo;  // past the last point examined that did not end the loop
   // Not bounded by nright: points right of the window within h9 are taken too.
-  for (int j = nleft; j <= n; ++j) {
-    W(j) = 0;
-    const double r = std::fabs(X(j) - xs);
+  for (int j = lo; j < n; ++j) {
+    const double r = std::fabs(X[j] - xs);
+    double wj = 0;
     if (r <= h9) {
       if (r <= h1) {
-        W(j) = 1;
+        wj = 1;
       } else {
-        const double q = r / h;
+        const double q = r * invh;
         const double t = 1 - q * q * q;
-        W(j) = t * t * t;
+        wj = t * t * t;
       }
-      if (userw) W(j) *= rw[static_cast<std::size_t>(j - 1)];
-      a += W(j);
-    } else if (X(j) > xs) {
+      if (userw) wj *= RW[j];
+      A += wj;
+      Sx += wj * X[j];
+      Sy += wj * Y[j];
+      Sxy += wj * X[j] * Y[j];
+    } else if (X[j] > xs) {
       break;
     }
-    nrt = j;
+    W[j] = wj;
+    end = j + 1;
   }
-  if (a <= 0) return false;
-  for (int j = nleft; j <= nrt; ++j) W(j) /= a;
+  if (A <= 0) return false;
   if (h > 0) {
-    a = 0;
-    for (int j = nleft; j <= nrt; ++j) a += W(j) * X(j);
-    double b = xs - a, c = 0;
-    for (int j = nleft; j <= nrt; ++j) c += W(j) * (X(j) - a) * (X(j) - a);
+    const double a = Sx / A;
+    double c = 0;
+    for (int j = lo; j < end; ++j) c += W[j] * (X[j] - a) * (X[j] - a);
+    c /= A;
     if (std::sqrt(c) > kSpread * range) {
-      b /= c;
-      for (int j = nleft; j <= nrt; ++j) W(j) *= b * (X(j) - a) + 1;
+      const double b = (xs - a) / c;
+      ys = (Sy + b * (Sxy - a * Sy)) / A;
+      return true;
     }
   }
-  ys = 0;
-  for (int j = nleft; j <= nrt; ++j) ys += W(j) * y[static_cast<std::size_t>(j - 1)];
+  ys = Sy / A;
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <charconv>
+#include <climits>
 
 #include "casefile/aDatTable.h"
 #include "gui/common/kvConfig.h"
@@ -96,7 +97,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   LE_Edit = Named(new QLineEdit(tube), "LE_Edit");
   S_Edit = Named(new QLineEdit(tube), "S_Edit");
   NF_Edit = Named(new QSpinBox(tube), "NF_Edit");
-  NF_Edit->setRange(0, 100);  // the platform's default range of an integer spin edit
+  NF_Edit->setRange(0, INT_MAX);  // no limit of its own: finmesh judges the count
   const std::pair<const char*, QWidget*> tubeRows[] = {{"Радиус: ", R_Edit},
                                                        {"Длина начальная:", LB_Edit},
                                                        {"Длина конечная:", LE_Edit},

@@ -142,10 +142,7 @@ void argprog(depdata& d, const std::vector<std::string>& args, const ut::Autools
     if (key.starts_with("sd:")) {
       d.sourcedir = keyvalue(typed, 5);
     } else if (key.starts_with("df:")) {
-      d.depfile = keyvalue(typed, 5);
-      std::string last = d.depfile.substr(ft::lastcomponent(d.depfile));
-      ut::tolower(last, au.os);
-      d.depfile.replace(ft::lastcomponent(d.depfile), std::string::npos, last);
+      d.depfile = ut::lowerlast(keyvalue(typed, 5), au.os);
     } else if (key.starts_with("c:")) {
       d.compcom = {keyvalue(low, 4)};
     } else if (key.starts_with("@c:")) {

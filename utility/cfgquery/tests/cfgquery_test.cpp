@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "os/atEncoding.h"
-#include "utility/tests/runtool.h"
+#include "utility/tests/tooltest.h"
 
 namespace {
 
@@ -23,13 +23,13 @@ struct Case {
 void runcases(const std::vector<Case>& cases, int status) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path d = runtool::scratch("cfgquery", c.name);
-    runtool::writefile(d / "kvor.kcfg", c.file);
+    const fs::path d = tooltest::scratch(c.name);
+    tooltest::writefile(d / "kvor.kcfg", c.file);
     std::vector<std::string> args = c.args;
     args.push_back("-f:kvor.kcfg");
     for (const char* rules : {"", "win"}) {
       SCOPED_TRACE(rules);
-      const runtool::Run r = runtool::run("cfgquery", d, args, rules, c.env);
+      const tooltest::Run r = tooltest::run("cfgquery", d, args, rules, c.env);
       EXPECT_EQ(r.status, status);
       EXPECT_EQ(r.out, rules[0] ? c.win_out : c.linux_out);
     }
@@ -96,17 +96,17 @@ TEST(Cfgquery, FailuresAnswerKerror) {
       {{"commentsonly", "# nothing\n! here\n\nno divider\n", {"a"}, " _kerror\n", " kerror=8\n"},
        {"emptyfile", "", {"a"}, " _kerror\n", " kerror=8\n"}},
       8);
-  const fs::path d = runtool::scratch("cfgquery", "failures");
+  const fs::path d = tooltest::scratch("failures");
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, std::vector<std::string>{"a", "-f:missing.kcfg"}}) {
-    runtool::expectkerror("cfgquery", d, args);
+    tooltest::expectkerror("cfgquery", d, args);
   }
 }
 
 TEST(Cfgquery, StagedConfigurationExpandsTheInstallFolder) {
   // The tests' KVOR7QT is the staged tree with a trailing "/".
-  const fs::path d = runtool::scratch("cfgquery", "staged");
-  const runtool::Run r = runtool::run("cfgquery", d, {"rFComp", "sEdit"});
+  const fs::path d = tooltest::scratch("staged");
+  const tooltest::Run r = tooltest::run("cfgquery", d, {"rFComp", "sEdit"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, std::string(" ").append(KV_STAGE).append("//bin/casebuild\n _blank\n"));
 }
@@ -114,13 +114,13 @@ TEST(Cfgquery, StagedConfigurationExpandsTheInstallFolder) {
 TEST(Cfgquery, WindowsFileOfCyrillicNames) {
   // A file that is not UTF-8 is read as CP1251: names fold without regard to letter case, and
   // values come out in the text of the rules.
-  const fs::path d = runtool::scratch("cfgquery", "cp1251");
-  runtool::writefile(d / "kvor.kcfg", os::utf8_to_cp1251("Редактор := Блокнот\n"));
-  const runtool::Run r = runtool::run("cfgquery", d, {"редактор", "-f:kvor.kcfg"});
+  const fs::path d = tooltest::scratch("cp1251");
+  tooltest::writefile(d / "kvor.kcfg", os::utf8_to_cp1251("Редактор := Блокнот\n"));
+  const tooltest::Run r = tooltest::run("cfgquery", d, {"редактор", "-f:kvor.kcfg"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, " Блокнот\n");
-  const runtool::Run w =
-      runtool::run("cfgquery", d, {os::utf8_to_cp1251("РЕДАКТОР"), "-f:kvor.kcfg"}, "win");
+  const tooltest::Run w =
+      tooltest::run("cfgquery", d, {os::utf8_to_cp1251("РЕДАКТОР"), "-f:kvor.kcfg"}, "win");
   EXPECT_EQ(w.status, 0);
   EXPECT_EQ(w.out, os::utf8_to_cp1251(" РЕДАКТОР=Блокнот\n"));
 }

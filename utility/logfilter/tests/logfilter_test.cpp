@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "os/atEncoding.h"
-#include "utility/tests/runtool.h"
+#include "utility/tests/tooltest.h"
 
 namespace {
 
@@ -89,9 +89,9 @@ TEST(Logfilter, ShowsTheLogAndDeletesIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path d = runtool::scratch("logfilter", c.name);
-    runtool::writefile(d / c.file, c.log);
-    const runtool::Run r = runtool::run("logfilter", d, c.args);
+    const fs::path d = tooltest::scratch(c.name);
+    tooltest::writefile(d / c.file, c.log);
+    const tooltest::Run r = tooltest::run("logfilter", d, c.args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(fs::exists(d / c.file), c.kept);
@@ -100,25 +100,25 @@ TEST(Logfilter, ShowsTheLogAndDeletesIt) {
 
 TEST(Logfilter, LogOfTheCompiler) {
   // gfortran writes its locations as file:line:column: already; they still count.
-  const fs::path d = runtool::scratch("logfilter", "gfortran");
-  runtool::writefile(d / "bad.f90", "program p\n  implicit none\n  x = 1\nend program p\n");
+  const fs::path d = tooltest::scratch("gfortran");
+  tooltest::writefile(d / "bad.f90", "program p\n  implicit none\n  x = 1\nend program p\n");
   const int rc =
       kvtest::spawnWait({"/usr/bin/gfortran", "-c", "bad.f90"}, kvtest::environWithout({}), d,
                         d / "report.log", d / "report.log");
   ASSERT_NE(rc, 0);
-  const std::string log = runtool::readfile(d / "report.log");
+  const std::string log = tooltest::readfile(d / "report.log");
   ASSERT_EQ(log.substr(0, 13), "bad.f90:3:3:\n");
-  const runtool::Run r = runtool::run("logfilter", d, {});
+  const tooltest::Run r = tooltest::run("logfilter", d, {});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.out, log);
   EXPECT_FALSE(fs::exists(d / "report.log"));
 }
 
 TEST(Logfilter, MissingLogShowsNothing) {
-  const fs::path d = runtool::scratch("logfilter", "missing");
+  const fs::path d = tooltest::scratch("missing");
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, std::vector<std::string>{"nothere.log"}}) {
-    const runtool::Run r = runtool::run("logfilter", d, args);
+    const tooltest::Run r = tooltest::run("logfilter", d, args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
   }
@@ -130,12 +130,12 @@ TEST(Logfilter, CyrillicLogUnderBothRules) {
   const std::string text = "Ошибка: a.f90:3.1:\n";
   const std::string oem = "\x8e\xe8\xa8\xa1\xaa\xa0: a.f90:3:1:\n";
   for (const std::string& log : {text, os::utf8_to_cp1251(text)}) {
-    const fs::path d = runtool::scratch("logfilter", "cyrillic");
-    runtool::writefile(d / "report.log", log);
-    const runtool::Run r = runtool::run("logfilter", d, {"-nd"});
+    const fs::path d = tooltest::scratch("cyrillic");
+    tooltest::writefile(d / "report.log", log);
+    const tooltest::Run r = tooltest::run("logfilter", d, {"-nd"});
     EXPECT_EQ(r.status, 4);
     EXPECT_EQ(r.out, "Ошибка: a.f90:3:1:\n");
-    const runtool::Run w = runtool::run("logfilter", d, {}, "win");
+    const tooltest::Run w = tooltest::run("logfilter", d, {}, "win");
     EXPECT_EQ(w.status, 4);
     EXPECT_EQ(w.out, oem);
   }

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "utility/tests/runtool.h"
+#include "utility/tests/tooltest.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using runtool::readfile;
-using runtool::writefile;
+using tooltest::readfile;
+using tooltest::writefile;
 
 const std::string kHead =
     "#===============================================\n"
@@ -41,21 +41,21 @@ const std::string kDefaultCompile = onecommand("@$(for) $(for_opt) $<");
 
 fs::path folder(const std::string& name,
                 const std::vector<std::pair<std::string, std::string>>& files) {
-  const fs::path d = runtool::scratch("moddeps", name);
+  const fs::path d = tooltest::scratch(name);
   fs::create_directories(d / "src");
   for (const auto& [file, text] : files) writefile(d / "src" / file, text);
   return d;
 }
 
-runtool::Run moddeps(const fs::path& dir, const std::vector<std::string>& args,
-                     const std::string& kvoros = "") {
-  return runtool::run("moddeps", dir, args, kvoros);
+tooltest::Run moddeps(const fs::path& dir, const std::vector<std::string>& args,
+                      const std::string& kvoros = "") {
+  return tooltest::run("moddeps", dir, args, kvoros);
 }
 
 TEST(Moddeps, FixtureFragmentAndSettingsLines) {
-  const fs::path d = runtool::scratch("moddeps", "fixture");
+  const fs::path d = tooltest::scratch("fixture");
   fs::copy(fs::path(KV_TESTDATA) / "moddeps" / "src", d / "src");
-  const runtool::Run r = moddeps(d, {"-sd:src"});
+  const tooltest::Run r = moddeps(d, {"-sd:src"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, settings("src/", "depf90.kdep", kDefaultCompile, '/'));
   EXPECT_EQ(readfile(d / "depf90.kdep"),
@@ -115,7 +115,7 @@ TEST(Moddeps, FragmentTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path d = folder(c.name, c.files);
-    const runtool::Run r = moddeps(d, c.args);
+    const tooltest::Run r = moddeps(d, c.args);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(readfile(d / "depf90.kdep"), kHead + c.fragment);
   }
@@ -141,7 +141,7 @@ TEST(Moddeps, CompileCommandFile) {
     const fs::path d = folder(std::string("cmd_") + c.name, {{"g.f90", "module grid\nend module\n"},
                                                              {"s.f90", "use grid\nend\n"}});
     if (c.file) writefile(d / "Commands.txt", c.file);
-    const runtool::Run r = moddeps(d, {"-sd:src", "-@c:Commands.txt"});
+    const tooltest::Run r = moddeps(d, {"-sd:src", "-@c:Commands.txt"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, settings("src/", "depf90.kdep", c.compile, '/'));
     const std::string frag = readfile(d / "depf90.kdep");
@@ -154,12 +154,12 @@ TEST(Moddeps, FolderAndFileNamesKeepTheirCase) {
   const fs::path d = folder("names", {{"g.f90", "module grid\nend module\n"}});
   fs::rename(d / "src", d / "Src");
   fs::create_directories(d / "Out");
-  const runtool::Run r = moddeps(d, {"/SD:Src", "-DF:Out/Deps.KDEP"});
+  const tooltest::Run r = moddeps(d, {"/SD:Src", "-DF:Out/Deps.KDEP"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, settings("Src/", "Out/deps.kdep", kDefaultCompile, '/'));
   EXPECT_NE(readfile(d / "Out" / "deps.kdep").find("$(src_dir)/g.f90"), std::string::npos);
 
-  const runtool::Run w = moddeps(d, {"-sd:Src"}, "win");
+  const tooltest::Run w = moddeps(d, {"-sd:Src"}, "win");
   EXPECT_EQ(w.status, 0);
   EXPECT_EQ(w.out, settings("Src\\", "depf90.kdep", kDefaultCompile, '\\'));
   EXPECT_NE(readfile(d / "depf90.kdep").find("$(mod_dir)\\grid.mod :  $(src_dir)\\g.f90"),
@@ -167,16 +167,16 @@ TEST(Moddeps, FolderAndFileNamesKeepTheirCase) {
 }
 
 TEST(Moddeps, WithoutSourceFolderTheCurrentOneIsListed) {
-  const fs::path d = runtool::scratch("moddeps", "current");
+  const fs::path d = tooltest::scratch("current");
   writefile(d / "g.f90", "module grid\nend module\n");
   writefile(d / "s.f90", "use grid\nend\n");
-  const runtool::Run r = moddeps(d, {"-o:o"});
+  const tooltest::Run r = moddeps(d, {"-o:o"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, settings("", "depf90.kdep", kDefaultCompile, '/'));
   EXPECT_NE(readfile(d / "depf90.kdep").find("$(obj_dir)/s.o :  $(src_dir)/s.f90"),
             std::string::npos);
   // A folder of one character is completed like any other.
-  const runtool::Run dot = moddeps(d, {"-sd:."});
+  const tooltest::Run dot = moddeps(d, {"-sd:."});
   EXPECT_EQ(dot.status, 0);
   EXPECT_EQ(dot.out, settings("./", "depf90.kdep", kDefaultCompile, '/'));
 }
@@ -212,7 +212,7 @@ TEST(Moddeps, ErrorsEndWithStatusOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path d = folder(c.name, c.files);
-    const runtool::Run r = moddeps(d, c.args);
+    const tooltest::Run r = moddeps(d, c.args);
     EXPECT_EQ(r.status, 1);
     const std::string dir = c.args[0].substr(4) + "/";
     EXPECT_EQ(r.out, settings(dir, "depf90.kdep", kDefaultCompile, '/') + c.lines);
@@ -222,15 +222,15 @@ TEST(Moddeps, ErrorsEndWithStatusOne) {
 
 TEST(Moddeps, FragmentThatCannotBeWrittenIsAnError) {
   const fs::path d = folder("unwritable", {{"g.f90", "module grid\nend module\n"}});
-  const runtool::Run r = moddeps(d, {"-sd:src", "-df:nofolder/deps.kdep"});
+  const tooltest::Run r = moddeps(d, {"-sd:src", "-df:nofolder/deps.kdep"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, settings("src/", "nofolder/deps.kdep", kDefaultCompile, '/') +
                        " moddeps error: Invalid file: nofolder/deps.kdep\n");
 }
 
 TEST(Moddeps, NoArgumentsPrintsTheUsage) {
-  const fs::path d = runtool::scratch("moddeps", "usage");
-  const runtool::Run r = moddeps(d, {});
+  const fs::path d = tooltest::scratch("usage");
+  const tooltest::Run r = moddeps(d, {});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "  moddeps: command line:\n"
@@ -239,11 +239,11 @@ TEST(Moddeps, NoArgumentsPrintsTheUsage) {
 }
 
 TEST(Moddeps, FolderNameIsNoCommand) {
-  const fs::path d = runtool::scratch("moddeps", "shell");
+  const fs::path d = tooltest::scratch("shell");
   const std::string name = "a $(touch made); touch made2";
   fs::create_directories(d / name);
   writefile(d / name / "g.f90", "module grid\nend module\n");
-  const runtool::Run r = moddeps(d, {"-sd:" + name});
+  const tooltest::Run r = moddeps(d, {"-sd:" + name});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(readfile(d / "depf90.kdep").find("$(mod_dir)/grid.mod"), std::string::npos);
   EXPECT_FALSE(fs::exists(d / "made"));
@@ -301,7 +301,7 @@ TEST(Moddeps, StatementLines) {
 }
 
 TEST(Moddeps, MakeBuildsInDependencyOrder) {
-  const fs::path d = runtool::scratch("moddeps", "make");
+  const fs::path d = tooltest::scratch("make");
   fs::copy(fs::path(KV_TESTDATA) / "moddeps" / "src", d / "src");
   fs::copy(fs::path(KV_TESTDATA) / "moddeps" / "Makefile", d / "Makefile");
   ASSERT_EQ(moddeps(d, {"-sd:src"}).status, 0);

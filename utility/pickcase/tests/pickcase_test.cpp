@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "os/atEncoding.h"
-#include "utility/tests/runtool.h"
+#include "utility/tests/tooltest.h"
 
 namespace {
 
@@ -20,12 +20,12 @@ struct Answer {
 };
 
 Answer pick(const std::string& name, const std::string& session) {
-  const fs::path d = runtool::scratch("pickcase", name);
+  const fs::path d = tooltest::scratch(name);
   fs::create_directories(d / "work");
-  runtool::writefile(d / "work" / "proj.kses", session);
-  runtool::writefile(d / "c:\\work\\proj.kses", session);
-  const runtool::Run r = runtool::run("pickcase", d, {"work/proj.kses"});
-  const runtool::Run w = runtool::run("pickcase", d, {"c:\\work\\proj.kses"}, "win");
+  tooltest::writefile(d / "work" / "proj.kses", session);
+  tooltest::writefile(d / "c:\\work\\proj.kses", session);
+  const tooltest::Run r = tooltest::run("pickcase", d, {"work/proj.kses"});
+  const tooltest::Run w = tooltest::run("pickcase", d, {"c:\\work\\proj.kses"}, "win");
   EXPECT_EQ(r.status, w.status);
   return {r.status, r.out, w.out};
 }
@@ -57,10 +57,10 @@ TEST(Pickcase, ActiveEntryTable) {
 }
 
 TEST(Pickcase, SessionFileWithoutFolder) {
-  const fs::path d = runtool::scratch("pickcase", "bare");
-  runtool::writefile(d / "proj.kses", "case1.k#a\n");
-  EXPECT_EQ(runtool::run("pickcase", d, {"proj.kses"}).out, " case1\n");
-  EXPECT_EQ(runtool::run("pickcase", d, {"proj.kses"}, "win").out, " k_file=case1\n");
+  const fs::path d = tooltest::scratch("bare");
+  tooltest::writefile(d / "proj.kses", "case1.k#a\n");
+  EXPECT_EQ(tooltest::run("pickcase", d, {"proj.kses"}).out, " case1\n");
+  EXPECT_EQ(tooltest::run("pickcase", d, {"proj.kses"}, "win").out, " k_file=case1\n");
 }
 
 TEST(Pickcase, WindowsSessionFile) {
@@ -75,12 +75,12 @@ TEST(Pickcase, FailuresAnswerKerror) {
   EXPECT_EQ(a.status, 8);
   EXPECT_EQ(a.linux_out, " _kerror\n");
   EXPECT_EQ(a.win_out, " kerror=8\n");
-  const fs::path d = runtool::scratch("pickcase", "args");
-  runtool::writefile(d / "proj.kses", "case1.k#a\n");
+  const fs::path d = tooltest::scratch("args");
+  tooltest::writefile(d / "proj.kses", "case1.k#a\n");
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, std::vector<std::string>{"proj.kses", "proj.kses"},
         std::vector<std::string>{"missing.kses"}}) {
-    runtool::expectkerror("pickcase", d, args);
+    tooltest::expectkerror("pickcase", d, args);
   }
 }
 
