@@ -132,7 +132,7 @@ void handLoop(Setup& b) {
           if ((map[pa] & 2) == 0 || (map[pb] & 2) == 0) continue;
           const double Ha = double{gam[pa]} * 2.0 / width[d][ia - 1];
           const double Hb = double{gam[pb]} * 2.0 / width[d][ia - 2];
-          const float fr = hc::acFaceFraction(1, por[pa], por[pb]);
+          const float fr = hc::acFaceFraction(hc::AcPhaseMode::Flow, por[pa], por[pb]);
           const double D = double{area[d][pa]} * fr * (Ha * Hb / (Ha + Hb + 1e-20));
           const double F = mflow[d][pa];
           const hc::SchemeCoefs k = hc::acSchemeCoefs(hc::FVES_POWER, F, D);

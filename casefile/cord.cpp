@@ -16,8 +16,6 @@ namespace {
 
 constexpr std::string_view kUparLine = "(7I10)";
 
-constexpr std::size_t kSordPiece = 2000;
-
 // Opens a cell order file and reads its kind record and count; false unless the kind begins
 // with "$B$ORD$" and the count is n.
 bool openOrder(os::Unit& u, const std::string& name, std::int32_t n) {
@@ -72,32 +70,37 @@ bool readCord(const std::string& name, std::vector<std::int32_t>& NewCellID,
   return true;
 }
 
-bool copySord(const std::string& cord, const std::string& sord, std::int32_t NoCells) {
+SordCopy copySord(const std::string& cord, const std::string& sord, std::int32_t NoCells,
+                  std::string_view kind, std::size_t piece) {
   os::Unit in;
-  if (NoCells < 0 || !openOrder(in, cord, NoCells) || !sized(cord, NoCells, 2) ||
+  if (NoCells < 0 || piece == 0 || !openOrder(in, cord, NoCells) || !sized(cord, NoCells, 2) ||
       fseeko(in.file(), static_cast<off_t>(NoCells) * static_cast<off_t>(sizeof(std::int32_t)),
              SEEK_CUR) != 0)
-    return false;
+    return SordCopy::BadCord;
   // a new map takes the place of the earlier one only when it is whole
   const std::string temp = sord + ".tmp";
   os::Unit out;
-  bool done = ft::delete_file(temp) && out.open_binary(temp, os::OpenStatus::Replace) &&
-              out.write_bytes(kCordKind.data(), kCordKind.size()) && out.write_value(NoCells);
-  std::vector<std::int32_t> piece(kSordPiece);
-  for (std::int32_t left = NoCells; done && left > 0;) {
-    const std::size_t n = std::min<std::size_t>(kSordPiece, static_cast<std::size_t>(left));
-    done = in.read_bytes(piece.data(), n * sizeof(std::int32_t)) &&
-           out.write_bytes(piece.data(), n * sizeof(std::int32_t));
+  SordCopy done = SordCopy::Done;
+  if (!ft::delete_file(temp) || !out.open_binary(temp, os::OpenStatus::Replace) ||
+      !out.write_bytes(kind.data(), kind.size()) || !out.write_value(NoCells))
+    done = SordCopy::BadSord;
+  std::vector<std::int32_t> buf(std::min<std::size_t>(piece, static_cast<std::size_t>(NoCells)));
+  for (std::int32_t left = NoCells; done == SordCopy::Done && left > 0;) {
+    const std::size_t n = std::min<std::size_t>(piece, static_cast<std::size_t>(left));
+    if (!in.read_bytes(buf.data(), n * sizeof(std::int32_t)))
+      done = SordCopy::BadCord;
+    else if (!out.write_bytes(buf.data(), n * sizeof(std::int32_t)))
+      done = SordCopy::BadSord;
     left -= static_cast<std::int32_t>(n);
   }
-  done = done && out.sync();
-  done = out.close() && done;
-  if (done) {
+  if (done == SordCopy::Done && !out.sync()) done = SordCopy::BadSord;
+  if (!out.close() && done == SordCopy::Done) done = SordCopy::BadSord;
+  if (done == SordCopy::Done) {
     std::error_code ec;
     std::filesystem::rename(temp, sord, ec);
-    done = !ec;
+    if (ec) done = SordCopy::BadSord;
   }
-  if (!done) ft::delete_file(temp);
+  if (done != SordCopy::Done) ft::delete_file(temp);
   return done;
 }
 

@@ -56,13 +56,18 @@ bool writeCord(os::Unit& u, std::span<const std::int64_t> NewCellID,
 bool readCord(const std::string& name, std::vector<std::int32_t>& NewCellID,
               std::vector<std::int32_t>& OldCellID);
 
+// What copySord did: the .sord written, or which file failed.
+enum class SordCopy { Done, BadCord, BadSord };
+
 // The .sord of a run: copies the OldCellID map of the cell order file `cord` into a new cell
-// order map `sord` in pieces of 2000 integers, never holding the whole map; the map is written
-// under the name with ".tmp" added and renamed over an earlier one only when whole. False when
-// the .cord is not a regular file or cannot be opened, its kind record does not begin with
-// "$B$ORD$", its count is not NoCells or its size is not that of two maps, or the .sord cannot be
-// written; the earlier .sord then stays as it was.
-bool copySord(const std::string& cord, const std::string& sord, std::int32_t NoCells);
+// order map `sord` under the kind record `kind` (the solver's "$B$ORD$3.01$", the regridding
+// tool's "$B$ORD$2.22$") in pieces of `piece` integers, never holding the whole map; the map is
+// written under the name with ".tmp" added and renamed over an earlier one only when whole.
+// BadCord when the .cord is not a regular file or cannot be opened, its kind record does not
+// begin with "$B$ORD$", its count is not NoCells or its size is not that of two maps; BadSord
+// when the .sord cannot be written. The earlier .sord then stays as it was.
+SordCopy copySord(const std::string& cord, const std::string& sord, std::int32_t NoCells,
+                  std::string_view kind = kCordKind, std::size_t piece = 2000);
 // Reads the first map of a cell order file of NoMaps maps (.cord, 2: NewCellID; .sord, 1:
 // OldCellID); false when it is not a regular file or cannot be opened, its kind record does not
 // begin with "$B$ORD$", its count is not NoCells or its size is not that of its maps (a file

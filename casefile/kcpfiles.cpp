@@ -11,6 +11,12 @@ bool writehead(os::Unit& u, std::string_view kind, const KcpHead& h) {
          u.write_value(h.NoPHI);
 }
 
+bool readhead(os::Unit& u, std::string_view kind, KcpHead& h) {
+  std::string got(kind.size(), ' ');
+  return u.read_bytes(got.data(), got.size()) && got == kind && u.read_value(h.NoCELLS) &&
+         u.read_value(h.NoPHI);
+}
+
 }  // namespace
 
 std::string kcpGradName(std::string_view caseName) {
@@ -33,10 +39,12 @@ bool kcpOldWriteHead(os::Unit& u, const KcpHead& h) {
   return writehead(u, kKcpOldKind, h) && u.write_value(h.dTime);
 }
 
+bool kcpGradReadHead(os::Unit& u, KcpHead& h) {
+  return readhead(u, kKcpGradKind, h);
+}
+
 bool kcpOldReadHead(os::Unit& u, KcpHead& h) {
-  std::string kind(kKcpOldKind.size(), ' ');
-  return u.read_bytes(kind.data(), kind.size()) && kind == kKcpOldKind && u.read_value(h.NoCELLS) &&
-         u.read_value(h.NoPHI) && u.read_value(h.dTime);
+  return readhead(u, kKcpOldKind, h) && u.read_value(h.dTime);
 }
 
 bool kcpWriteCells(os::Unit& u, std::span<const float> v) {

@@ -57,6 +57,9 @@ std::array<bool, 3> kcpGradAxes(std::int32_t NFX, std::int32_t NFY, std::int32_t
 
 // Writes the kind record and the two counts of a .kcpgrad; false when a write fails.
 bool kcpGradWriteHead(os::Unit& u, const KcpHead& h);
+// Reads the head of a .kcpgrad (dTime untouched); false when the kind record is not exactly
+// "$KCP-GRAD$$$" or the file ends before the head does.
+bool kcpGradReadHead(os::Unit& u, KcpHead& h);
 // Writes the kind record, the two counts and dTime of a .kcp00; false when a write fails.
 bool kcpOldWriteHead(os::Unit& u, const KcpHead& h);
 // Reads the head of a .kcp00; false when the kind record is not exactly "$KCP-OLD2$$$" or the

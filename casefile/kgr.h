@@ -59,6 +59,7 @@
 #include <vector>
 
 #include "casefile/gridobj.h"
+#include "casefile/meshkind.h"
 #include "casefile/stkgrid.h"
 #include "os/atOS.h"
 
@@ -77,7 +78,7 @@ struct KgrHeader {
   std::array<float, 6> domain{};                   // Xbeg, SizeX, Ybeg, SizeY, Zbeg, SizeZ
   std::int32_t TypeMesh = 1;
 
-  bool structured() const { return TypeMesh == 1 || TypeMesh == 2; }
+  bool structured() const { return isStructured(meshKind(TypeMesh)); }
 };
 
 // The structured part: the grid (axes, and the byte fields the header's counts say are there)

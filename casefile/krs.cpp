@@ -1,5 +1,6 @@
 #include "casefile/krs.h"
 
+#include "casefile/meshkind.h"
 #include "casefile/typedopen.h"
 #include "ftools/atFile.h"
 #include "ftools/atString.h"
@@ -32,7 +33,7 @@ KrsHead krsHeadFromItems(std::span<const std::int32_t, kKrsHeadItems> i) {
 }
 
 bool krsIsStructured(std::int32_t TypeMesh) {
-  return TypeMesh == 1 || TypeMesh == 2;
+  return isStructured(meshKind(TypeMesh));
 }
 
 std::string krsKindRecord(bool isbin) {

@@ -146,6 +146,21 @@ bool readcounted(R& r, std::int32_t n, std::vector<float>& v) {
   }
   return true;
 }
+
+// Calls put(part) for each record of one variable record of v (krsVariableSize values): the
+// whole on an unstructured grid, lines on a structured one; false when v is short or a call is.
+template <class T, class Put>
+bool records(const KrsHead& h, std::span<T> v, Put put) {
+  const std::int64_t n = krsVariableSize(h);
+  if (static_cast<std::int64_t>(v.size()) < n) return false;
+  if (!krsIsStructured(h.TypeMesh)) return put(v.first(static_cast<std::size_t>(n)));
+  const KrsStkLayout l = krsStkLayout(h.NX, h.NY, h.NZ, false);
+  for (std::int64_t k = 0; k < l.count; ++k) {
+    if (!put(v.subspan(static_cast<std::size_t>(k * l.length), static_cast<std::size_t>(l.length))))
+      return false;
+  }
+  return true;
+}
 }  // namespace krsdetail
 
 // Writes the whole header (records 1-8).
@@ -197,16 +212,14 @@ bool krsReadHeader(R& r, KrsHeader& h) {
 // lines.
 template <class R>
 bool krsReadVariable(R& r, const KrsHead& h, std::span<float> v) {
-  const std::int64_t n = krsVariableSize(h);
-  if (static_cast<std::int64_t>(v.size()) < n) return false;
-  if (!krsIsStructured(h.TypeMesh)) return r.reals(v.first(static_cast<std::size_t>(n)));
-  const KrsStkLayout l = krsStkLayout(h.NX, h.NY, h.NZ, false);
-  for (std::int64_t k = 0; k < l.count; ++k) {
-    if (!r.reals(
-            v.subspan(static_cast<std::size_t>(k * l.length), static_cast<std::size_t>(l.length))))
-      return false;
-  }
-  return true;
+  return krsdetail::records(h, v, [&r](std::span<float> p) { return r.reals(p); });
+}
+
+// Writes one variable record of v (krsVariableSize values) as krsReadVariable reads it back:
+// one array on an unstructured grid, structured records as lines.
+template <class W>
+bool krsWriteVariable(W& w, const KrsHead& h, std::span<const float> v) {
+  return krsdetail::records(h, v, [&w](std::span<const float> p) { return w.reals(p); });
 }
 
 // The record transfers on a unit of the file's form, for writing and for reading.

@@ -22,6 +22,9 @@ constexpr MeshKind meshKind(std::int32_t TypeMesh) {
 constexpr bool isMeshKind(std::int32_t TypeMesh) {
   return meshKind(TypeMesh) >= MeshKind::Cartesian && meshKind(TypeMesh) <= MeshKind::UnCylindrical;
 }
+constexpr bool isStructured(MeshKind k) {
+  return k == MeshKind::Cartesian || k == MeshKind::Cylindrical;
+}
 constexpr bool isUnstructured(MeshKind k) {
   return k == MeshKind::UnCartesian || k == MeshKind::UnCylindrical;
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "casefile/field.h"
+#include "casefile/meshkind.h"
 
 namespace cf {
 
@@ -47,7 +48,7 @@ struct StkGrid {
   Array3<std::int8_t> MatS;     // structure material
   Array3<std::int8_t> ModelFS;  // porous (flow-structure) model
 
-  bool cartesian() const { return TypeMesh == 1; }
+  bool cartesian() const { return meshKind(TypeMesh) == MeshKind::Cartesian; }
 };
 
 // True when the cell has neither a flow nor a structure material.

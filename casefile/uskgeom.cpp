@@ -71,4 +71,14 @@ float uskCylFaceNormalArea(const float* points, int n, float* normal) {
   return A * s / kRefSectorAngle;
 }
 
+float uskCylPolygonArea(const float* points, int n) {
+  if (n < 3) return 0.0f;
+  n = std::min(n, kMaxVertices);
+  float p[3 * kMaxVertices];
+  const float A = tosector(points, n, p);
+  float s = 0.0f;
+  for (int k = 1; k + 1 < n; ++k) s += std::fabs(ft::areatri(p, p + 3 * k, p + 3 * (k + 1)));
+  return A * s / kRefSectorAngle;
+}
+
 }  // namespace cf

@@ -37,4 +37,10 @@ float uskCylCellVolume(int kind, int n, const ft::CutCode& code, const float* po
 // area 0 and the normal (0, 0, 0).
 float uskCylFaceNormalArea(const float* points, int n, float* normal);
 
+// Area of a planar polygon of n vertices (r, angle, z) of the cylindrical-sector grid, measured
+// as the faces are: the vertices laid into the reference sector, the fan of triangles about
+// the first one summed by magnitude, scaled by A / kRefSectorAngle (for four vertices the area
+// uskCylFaceNormalArea gives). Fewer than 3 vertices give 0; at most 12 are read.
+float uskCylPolygonArea(const float* points, int n);
+
 }  // namespace cf

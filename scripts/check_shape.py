@@ -133,16 +133,23 @@ COUNTS = [
     # configuration, the patch reader's hook, the counter allocator of the cut-grid tests, the
     # statement handlers, the guarded main and the raw sections of the user code
     Count("std::function in compile headers", 12, CASEBUILD, FUNCTION, headers_only=True),
-    # 54 when the ratchet was set; 47 with the grid kinds and the turbulence transport named
-    Count("mode literals in the solver", 47, SOLVER, SOLVER_MODES),
+    # 54 when the ratchet was set; 47 with the grid kinds and the turbulence transport named;
+    # 3 with the phase mode, the coefficient sets and the patch kinds named (the three left
+    # are in the structured conditions' header)
+    Count("mode literals in the solver", 3, SOLVER, SOLVER_MODES),
     Count("mode literals in casebuild", 0, CASEBUILD, CASEBUILD_MODES),
-    Count("mode literals in casefile", 5, CASEFILE, CASEFILE_MODES),
+    # 5 when the ratchet was set; 0 with the structured grid kinds named
+    Count("mode literals in casefile", 0, CASEFILE, CASEFILE_MODES),
     # 502 when the ratchet was set; +2 with the model interface: the entries that unpack the
     # context once into the term models' inputs at the body-force step (uskAddTermModelForces)
     # and into the free surface's own arrays (acAllocVOFArrays); 503 with the unstructured
     # walks' kits (uskBCKit unpacks the context; the sources' kit and the phase factor take
-    # the state they read)
-    Count("core/equation routines taking HcContext", 503, ("core",), HC_CONTEXT,
+    # the state they read); 502 with the unstructured equation families (the pressure family
+    # declared, the pass and the second right-hand side local to their files); 521 with the
+    # free surface of the octree grid: its spec-named entries that unpack the context into the
+    # kernels' kits (uskSolveVOF and the 9 steps and services beside it) and the seam of the
+    # step's later parts (UskVOFSteps, 9), which their issues fill
+    Count("core/equation routines taking HcContext", 521, ("core",), HC_CONTEXT,
           headers_only=True, subfolder="core/equation", declarations=True),
     # the stages of the main sequence (coStages.h: 10), coMain and cousBuildUnstructuredGrid
     Count("compile/*.h declarations taking CoContext", 12, CASEBUILD, CO_CONTEXT,

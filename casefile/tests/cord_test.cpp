@@ -72,7 +72,7 @@ TEST(CellOrderMap, SordHoldsTheSecondMapOfTheCord) {
     ASSERT_TRUE(os::open_binary_file(u, cord, true));
     ASSERT_TRUE(cf::writeCord(u, New, Old));
   }
-  ASSERT_TRUE(cf::copySord(cord, sord, n));
+  ASSERT_EQ(cf::copySord(cord, sord, n), cf::SordCopy::Done);
   const std::string b = bytesOf(sord);
   ASSERT_EQ(b.size(), 16u + 4u * n);
   EXPECT_EQ(b.substr(0, 16), "$B$ORD$3.01$"s + "\x94\x11\0\0"s);
@@ -107,19 +107,46 @@ TEST(CellOrderMap, RefusedFilesGiveNoSord) {
   };
   for (const auto& c : cases) {
     const std::string cord = dir.write("x.cord", c.bytes);
-    EXPECT_FALSE(cf::copySord(cord, sord, 2)) << c.what;
+    EXPECT_EQ(cf::copySord(cord, sord, 2), cf::SordCopy::BadCord) << c.what;
     EXPECT_FALSE(std::filesystem::exists(sord)) << c.what;
     std::vector<std::int32_t> map{9};
     EXPECT_FALSE(cf::readOrderMap(cord, 2, 2, map)) << c.what;
     EXPECT_TRUE(map.empty()) << c.what;
   }
-  EXPECT_FALSE(cf::copySord(dir.str() + "/none.cord", sord, 2));
+  EXPECT_EQ(cf::copySord(dir.str() + "/none.cord", sord, 2), cf::SordCopy::BadCord);
   std::vector<std::int32_t> map;
   EXPECT_FALSE(
       cf::readOrderMap(dir.write("s.sord", "$B$ORD$3.01$"s + "\2\0\0\0\1\0\0\0"s), 2, 1, map));
   for (const std::string& tail : {"\0"s, "\0\0\0\0"s, std::string(100, '\0')})
     EXPECT_FALSE(cf::readOrderMap(
         dir.write("s.sord", "$B$ORD$3.01$"s + "\2\0\0\0\1\0\0\0\2\0\0\0"s + tail), 2, 1, map));
+}
+
+// The regridding tool's form: its own kind record, pieces of 10000 integers (a map of 25000
+// cells in three pieces, one of 20000 in two), the same bytes after the kind; a .sord that
+// cannot be made is told from a .cord that cannot be read.
+TEST(CellOrderMap, SordOfAnotherKindAndPieceSize) {
+  kvtest::TempDir dir;
+  for (const std::int32_t n : {25000, 20000}) {
+    std::vector<std::int64_t> New(static_cast<std::size_t>(n)), Old(New.size());
+    for (std::int32_t i = 0; i < n; ++i) {
+      New[static_cast<std::size_t>(i)] = (i * 7) % n + 1;
+      Old[static_cast<std::size_t>((i * 7) % n)] = i + 1;
+    }
+    const std::string stem = dir.str() + "/r" + std::to_string(n);
+    const std::string cord = stem + ".cord", sord = stem + "_inter.sord";
+    {
+      os::Unit u;
+      ASSERT_TRUE(os::open_binary_file(u, cord, true));
+      ASSERT_TRUE(cf::writeCord(u, New, Old));
+    }
+    ASSERT_EQ(cf::copySord(cord, sord, n, "$B$ORD$2.22$", 10000), cf::SordCopy::Done);
+    const std::string b = bytesOf(sord);
+    EXPECT_EQ(b.substr(0, 12), "$B$ORD$2.22$");
+    EXPECT_EQ(b.substr(12), bytesOf(cord).substr(12, 4) + bytesOf(cord).substr(16 + 4 * n)) << n;
+    EXPECT_EQ(cf::copySord(cord, dir.str() + "/no/such/folder.sord", n, "$B$ORD$2.22$", 10000),
+              cf::SordCopy::BadSord);
+  }
 }
 
 TEST(SubDomainFile, LinesOfSevenColumnsOfTenAndReadBack) {

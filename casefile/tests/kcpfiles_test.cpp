@@ -29,6 +29,23 @@ TEST(KcpFiles, GradientHeadAndArraysAsBytes) {
     ASSERT_TRUE(cf::kcpWriteCells(u, a));
   }
   EXPECT_EQ(bytesOf(name), "$KCP-GRAD$$$"s + "\3\0\0\0"s + "\2\0\0\0"s + k15 + kM2 + kQ);
+  os::Unit u;
+  ASSERT_TRUE(os::open_binary_file(u, name, false));
+  cf::KcpHead h;
+  ASSERT_TRUE(cf::kcpGradReadHead(u, h));
+  EXPECT_EQ(h.NoCELLS, 3);
+  EXPECT_EQ(h.NoPHI, 2);
+  std::vector<float> a(3);
+  EXPECT_TRUE(cf::kcpReadCells(u, a));
+  EXPECT_EQ(a, (std::vector<float>{1.5f, -2.0f, 0.25f}));
+  // another kind, a kind of another letter case, a head cut short
+  for (const std::string& bad :
+       {"$KCP-OLD2$$$"s + "\3\0\0\0\2\0\0\0"s, "$kcp-grad$$$"s + "\3\0\0\0\2\0\0\0"s,
+        "$KCP-GRAD$$$"s + "\3\0\0\0\2\0"s}) {
+    os::Unit b;
+    ASSERT_TRUE(os::open_binary_file(b, dir.write("b.kcpgrad", bad), false));
+    EXPECT_FALSE(cf::kcpGradReadHead(b, h)) << bad;
+  }
 }
 
 TEST(KcpFiles, OldLevelHeadWrittenAndReadBack) {

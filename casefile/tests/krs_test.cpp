@@ -209,6 +209,46 @@ TEST(KrsHeader, WriterAndReaderAgreeOnEveryCount) {
   }
 }
 
+// The writer of variable records gives the fixtures' bytes in both forms (text: a line of NX
+// values per row), and an unstructured record is one array of its cells.
+TEST(KrsVariable, WriterGivesTheFixturesRecords) {
+  kvtest::TempDir d;
+  for (const char* name : {"field_8x3.krs", "field_8x3_text.krs"}) {
+    SCOPED_TRACE(name);
+    const bool isbin = std::string(name).find("text") == std::string::npos;
+    const cf::KrsHeader h = fieldHeader();
+    const std::string path = d.root() + name;
+    {
+      os::Unit u;
+      ASSERT_TRUE(isbin ? u.open_binary(path, os::OpenStatus::Replace)
+                        : u.open_text(path, os::OpenStatus::Replace));
+      cf::KrsUnitOut io(u, isbin);
+      ASSERT_TRUE(cf::krsWriteHeader(io, h, isbin));
+      std::vector<float> v(24);
+      for (int k = 1; k <= 2; ++k) {
+        for (int iy = 1; iy <= 3; ++iy)
+          for (int ix = 1; ix <= 8; ++ix)
+            v[static_cast<std::size_t>(ix - 1 + 8 * (iy - 1))] = fieldValue(k, ix, iy);
+        ASSERT_TRUE(cf::krsWriteVariable(io, h.Head, v));
+      }
+      EXPECT_FALSE(cf::krsWriteVariable(io, h.Head, std::span<const float>(v).first(23)))
+          << "a short array";
+    }
+    EXPECT_EQ(bytes(path), bytes(fixture(name)));
+  }
+  cf::KrsHead us;
+  us.TypeMesh = 3;
+  us.NoCELLS = 3;
+  const std::string path = d.root() + "us.bin";
+  {
+    os::Unit u;
+    ASSERT_TRUE(u.open_binary(path, os::OpenStatus::Replace));
+    cf::KrsUnitOut io(u, true);
+    ASSERT_TRUE(cf::krsWriteVariable(io, us, std::vector<float>{1.5f, -2.0f, 0.25f, 9.0f}));
+  }
+  EXPECT_EQ(bytes(path), std::string("\0\0\xc0\x3f\0\0\0\xc0\0\0\x80\x3e", 12));
+}
+
 // A header without user scalars has no user-scalar record: the variable records follow the
 // flow-development reals at once.
 TEST(KrsVariable, StructuredRecordsFollowTheHeaderInBothForms) {

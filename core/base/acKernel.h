@@ -34,6 +34,23 @@ inline const T* raw(const cf::Array<T, R, B>& a) {
   return a.empty() ? nullptr : a.data();
 }
 
+// The weight of a variable's phase in its terms: All weighs nothing (no density, no porosity),
+// Flow the gas density and the porosity, Struct the structure density and the solid fraction
+// 1 − porosity.
+enum class AcPhaseMode : std::int32_t { All = 0, Flow = 1, Struct = 2 };
+
+// The coefficient set the current-equation views of an assembly point at: the structure set,
+// the flow set, and the set of an eliminated temperature pair with the neighbour coefficients
+// of the flow (PairFlow) or of the structure (PairStruct). NoArrays names no set (an error of
+// the unstructured grid; the pair set with the flow's neighbours on the structured one).
+enum class AcCoefSet : std::int32_t {
+  Struct = 1,
+  NoArrays = 2,
+  Flow = 3,
+  PairFlow = 4,
+  PairStruct = 5
+};
+
 // A face as the face loops hand it (with the CV on its high side): Cut when a CV of the face is
 // outside the pass's phase (no flux), Interior between CV i-1 and CV i, Wrap the face of a
 // cyclic axis between CV N-1 and CV 2.

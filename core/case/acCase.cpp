@@ -3,6 +3,7 @@
 #include <climits>
 #include <span>
 
+#include "casefile/gridobj.h"
 #include "core/base/acBcast.h"
 #include "core/base/acContext.h"
 #include "core/base/acError.h"
@@ -410,8 +411,9 @@ std::string acPatchKindLabel(const AcCase& s, std::int32_t patch) {
       "Volume  ", "Surface ", "POINT   ", "BS      ", "FS-face ", "SF-face ", "SS-face "};
   if (patch < 1 || patch > s.Patches.size()) return "???     ";
   const TPatch& p = s.Patches(patch);
-  if (p.Type == 4 && p.IsWall) return "BS(Wall)";
-  if (p.Type < 1 || p.Type > static_cast<std::int32_t>(kLabels.size())) return "???     ";
+  if (p.Type == cf::kObjBS && p.IsWall) return "BS(Wall)";
+  if (p.Type < cf::kObjVolume || p.Type > static_cast<std::int32_t>(kLabels.size()))
+    return "???     ";
   return std::string(kLabels[static_cast<std::size_t>(p.Type - 1)]);
 }
 

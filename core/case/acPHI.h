@@ -17,8 +17,9 @@ namespace hc {
 // process; then each process finds the standard variables (AcPhiIndex), and with WayOfSolve 3
 // the pressure PF takes Relax 1. A key line's index is the PHI number: a number outside
 // 1..NoPHI is message 25; so is a Ppoint, Phase, TypeDiff or FVESheme that names no entry of
-// its fixed table. A case with the volume fraction VOF stops: the free-surface model is not
-// there yet.
+// its fixed table. A case with the volume fraction VOF stops unless a model named "VOF" is
+// registered (the free surface of the octree grid is; that of the structured grid is still to
+// come).
 void acReadPHIVariables(HcContext& c);
 
 // The listing text of a convection scheme 1..9 (its catalogue text cut to 32 characters), "*"

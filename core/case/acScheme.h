@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <span>
 
+#include "core/base/acKernel.h"
+
 namespace hc {
 
 // Scheme codes of a variable (`FVESheme`), by the names the case language gives them.
@@ -152,14 +154,14 @@ inline PowerPair acSchemePowerPair(double F, double D) {
 }
 
 // Fraction of a face that belongs to a phase, from the fractions f1 and f2 of its two cells.
-// Mode 1: the fraction of the cell that is not full (the mean when neither is); mode 2: one
-// minus the fraction of the cell that is not empty (the mean when neither is); any other mode
-// the whole face. The result is clipped to 0..1.
-inline float acFaceFraction(std::int32_t mode, float f1, float f2) {
+// Flow: the fraction of the cell that is not full (the mean when neither is); Struct: one minus
+// the fraction of the cell that is not empty (the mean when neither is); All the whole face.
+// The result is clipped to 0..1.
+inline float acFaceFraction(AcPhaseMode mode, float f1, float f2) {
   float v;
-  if (mode == 1) {
+  if (mode == AcPhaseMode::Flow) {
     v = f2 >= 0.999f ? f1 : (f1 >= 0.999f ? f2 : (f1 + f2) / 2.0f);
-  } else if (mode == 2) {
+  } else if (mode == AcPhaseMode::Struct) {
     const float m = f2 <= 0.001f ? f1 : (f1 <= 0.001f ? f2 : (f1 + f2) / 2.0f);
     v = 1.0f - m;
   } else {

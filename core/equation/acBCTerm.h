@@ -9,20 +9,25 @@
 
 #include <cstdint>
 
+#include "core/base/acKernel.h"
 #include "core/case/acSources.h"
 
 namespace hc {
 
-// The weight of a cell in the phase of mode PhaseMode (0 all cells, 1 flow, 2 structure), por
+// The weight of a cell in the phase of mode PhaseMode (all cells, flow, structure), por
 // pointing at its flow fraction Porous: 1 for all cells, the flow fraction in the flow, 1 − the
 // flow fraction in the structure (0 when negative or NaN). Without the porosity array (por
 // null) every cell weighs 1: the fraction is then 1 in the flow cells and 0 in the structure
 // cells, as the initial state sets it, and a phase visits only its own cells.
-inline double acPhaseWeight(std::int32_t PhaseMode, const float* por) {
-  if (PhaseMode == 0 || por == nullptr) return 1.0;
-  if (PhaseMode == 1) return *por;
+inline double acPhaseWeight(AcPhaseMode PhaseMode, const float* por) {
+  if (PhaseMode == AcPhaseMode::All || por == nullptr) return 1.0;
+  if (PhaseMode == AcPhaseMode::Flow) return *por;
   const double w = 1.0 - double{*por};
   return w >= 0 ? w : 0.0;  // a negative or NaN solid fraction weighs nothing
+}
+// The same for a phase mode held as its number (0 all cells, 1 flow, 2 structure).
+inline double acPhaseWeight(std::int32_t PhaseMode, const float* por) {
+  return acPhaseWeight(static_cast<AcPhaseMode>(PhaseMode), por);
 }
 
 // What a condition or patch source starts from at a CV: the kind its Coef names, the mass-flux

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "casefile/gridobj.h"
 #include "core/base/acContext.h"
 #include "core/base/acError.h"
 #include "core/base/acIO.h"
@@ -238,7 +239,7 @@ bool contactResistance(const AcCase& s) {
     const TSourceEntry& e = s.VSource(i);
     if (e.IPATCH < 1 || e.IPATCH > s.Patches.size()) continue;
     if (e.IPHI < 1 || e.IPHI > s.PhiINFO.size()) continue;
-    if (s.PhiINFO(e.IPHI).Phase == 5 && s.Patches(e.IPATCH).Type == 7) return true;
+    if (s.PhiINFO(e.IPHI).Phase == 5 && s.Patches(e.IPATCH).Type == cf::kObjSSFace) return true;
   }
   return false;
 }

@@ -104,6 +104,11 @@ struct AcUskModelArrays {
   // The free surface's face fractions and cell flags, which the solver's face kernels read.
   cf::Array<float, 2> fcFracVOF;  // faces
   cf::Array<std::int32_t, 2> clMapVOFCV;
+  // The CICSAM scheme's face values at the step's start, explicit flux sums of the cells and
+  // face weighting factors ("VOF_CICSAM" cases only).
+  cf::Array<float, 2> fcFracVOFPrev;   // faces
+  cf::Array<double, 2> clBP_CICSAM;    // cells
+  cf::Array<double, 2> fcBeta_CICSAM;  // faces
 };
 
 // The columns of the scratch tables stAUX (structured) and clAUX (unstructured), a name per

@@ -718,11 +718,21 @@ void stkSolveCGS(HcContext& c, int mode) {
 
 void acSolvePointJacobi(HcContext& c) {
   if (c.cas.IsUnstructured) {
-    // The point solution of the unstructured grid is still to come.
-    acStopNotAvailable(c, "uskSolvePointJacobi", "");
+    uskSolvePointJacobi(c.ugrid, c.ules);
   } else {
     stkSolvePointJacobi(c);
   }
+}
+
+void uskSolvePointJacobi(UskGridService& s, UskLES& L) {
+  const std::size_t lo = static_cast<std::size_t>(s.grid.IpCVF);
+  for (std::int32_t i = 1; i <= s.PhaseCells.size(); ++i) {
+    std::int32_t cell = 0;
+    if (uskGetPhaseCell(s, i, false, cell)) break;
+    const std::size_t k = static_cast<std::size_t>(cell) - lo;
+    L.clFCOR[k] = L.clRp[k] / L.clAp[k];
+  }
+  if (L.IsParallel) uskReal8Exchange(s.grid, L.clFCOR);
 }
 
 void stkSolvePointJacobi(HcContext& c) {

@@ -132,6 +132,11 @@ void acSolvePointJacobi(HcContext& c);
 
 void stkSolvePointJacobi(HcContext& c);
 
+// The point solution of the unstructured grid: clFCOR = clRp / clAp for the own cells of the
+// current phase cell list (up to its first halo entry); in a parallel run the correction's halo
+// is exchanged.
+void uskSolvePointJacobi(UskGridService& s, UskLES& L);
+
 // The reason HYPRE cannot be used in this run, in `len` characters (blank when it can).
 std::string acHYPREUnavailable(HcContext& c, std::size_t len);
 

@@ -137,7 +137,7 @@ void velocityTimeTerm(HcContext& c) {
 
 // The time term of any other variable with LTrans, by PhaseMode.
 void scalarTimeTerm(HcContext& c) {
-  if (c.stkAsm.PhaseMode == 2) fillStructDensity(c);
+  if (c.stkAsm.PhaseMode == AcPhaseMode::Struct) fillStructDensity(c);
   stkTimeTerm(c.stk, timeKitOf(c), stkSystemOf(c.les, c.res));
 }
 
@@ -176,9 +176,9 @@ bool holdsPin(const StkLES& L, const cf::KidSolver& k) {
 }  // namespace
 
 StkPhaseOf stkPhaseOf(std::int32_t Phase) {
-  if (Phase >= 2 && Phase <= 4) return {kMapFlow, 1, 3};
-  if (Phase == 5) return {kMapStruct, 2, 1};
-  return {kMapFlow | kMapStruct, 0, 3};
+  if (Phase >= 2 && Phase <= 4) return {kMapFlow, AcPhaseMode::Flow, AcCoefSet::Flow};
+  if (Phase == 5) return {kMapStruct, AcPhaseMode::Struct, AcCoefSet::Struct};
+  return {kMapFlow | kMapStruct, AcPhaseMode::All, AcCoefSet::Flow};
 }
 
 namespace {
@@ -433,13 +433,14 @@ void stkScalarCoefRes(HcContext& c) {
   const StkSystem L = stkSystemOf(c.les, c.res);
   AcStkModelArrays& m = c.marr.s;
   const float relax = p.Relax;
-  const i32 mode = st.PhaseMode;
+  const AcPhaseMode mode = st.PhaseMode;
   ResidualScan scan(c.res);
-  if (relax < 0 && mode == 2) fillStructDensity(c);
+  if (relax < 0 && mode == AcPhaseMode::Struct) fillStructDensity(c);
   const i32 species = speciesColumn(c.model, iphi);
   const double* phi = c.fields.F8.view().column(iphi).data;
   const double* massCV = species != 0 ? raw(c.stkWork.MassCV) : nullptr;
-  const float* aux = relax < 0 && mode == 2 ? stAuxColumn(m, AuxCol::StructDens).data : nullptr;
+  const float* aux =
+      relax < 0 && mode == AcPhaseMode::Struct ? stAuxColumn(m, AuxCol::StructDens).data : nullptr;
   const std::int32_t* map = s.mapcv.span().data();
   const float* vol = s.volume.span().data();
   const float* rho = raw(m.RhoG);
@@ -468,13 +469,13 @@ void stkScalarCoefRes(HcContext& c) {
   };
   // The capacity of the false time step (Relax < 0) by PhaseMode: V, V·ρ·porosity, or the
   // structure's V·density·(1 − porosity); the volume otherwise (not read).
-  if (relax < 0 && mode == 1) {
+  if (relax < 0 && mode == AcPhaseMode::Flow) {
     run([&](Idx at) {
       double u = vol[at];
       u *= double{rho[at]} * por[at];
       return u;
     });
-  } else if (relax < 0 && mode == 2) {
+  } else if (relax < 0 && mode == AcPhaseMode::Struct) {
     run([&](Idx at) { return double{aux[at]} * vol[at] * (1.0 - por[at]); });
   } else {
     run([&](Idx at) { return double{vol[at]}; });
@@ -513,7 +514,7 @@ StkTimeKit stkTimeKit(const StkGridState& s, const StkSystem& L, AcStkModelArray
   k.porOld = raw(m.PorousOld);
   k.porOld2 = raw(m.PorousOld_2);
   k.porous = raw(m.Porous);
-  k.dens = set.PhaseMode == 2 ? stAuxColumn(m, AuxCol::StructDens).data : nullptr;
+  k.dens = set.PhaseMode == AcPhaseMode::Struct ? stAuxColumn(m, AuxCol::StructDens).data : nullptr;
   k.PhaseMode = set.PhaseMode;
   k.three = set.three;
   k.dt = set.dt;
@@ -591,9 +592,9 @@ void scalarTimeCV(const StkTimeKit& k, Idx p, double& term) {
 // Calls f(cv) with the time kernel of the kit's PhaseMode and scheme, chosen once for the pass.
 template <class F>
 void withScalarTimeCV(const StkTimeKit& k, F&& f) {
-  if (k.PhaseMode == 0) {
+  if (k.PhaseMode == AcPhaseMode::All) {
     k.three ? f(scalarTimeCV<0, true>) : f(scalarTimeCV<0, false>);
-  } else if (k.PhaseMode == 1) {
+  } else if (k.PhaseMode == AcPhaseMode::Flow) {
     k.three ? f(scalarTimeCV<1, true>) : f(scalarTimeCV<1, false>);
   } else {
     k.three ? f(scalarTimeCV<2, true>) : f(scalarTimeCV<2, false>);

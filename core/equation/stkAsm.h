@@ -108,7 +108,7 @@ void stkAddStagTimeTerm3(HcContext& c, const CvPos& q, double a1, double a2);
 struct StkTimeSettings {
   // 0 every CV that is not empty (weight 1), 1 the flow CVs (old density and porosity), 2 the
   // structure CVs (structure density and 1 − porosity).
-  std::int32_t PhaseMode = 0;
+  AcPhaseMode PhaseMode = AcPhaseMode::All;
   bool three = false;  // the three-level scheme (TemporalSheme 2)
   double dt = 1.0;     // the time step
   // The factors of the current, the previous and their difference (A, B, AmB) of the
@@ -129,7 +129,7 @@ struct StkTimeKit {
   const float *porOld = nullptr, *porOld2 = nullptr;  // PorousOld, PorousOld_2
   const float* porous = nullptr;
   const float* dens = nullptr;  // the structure density (stAUX StructDens), PhaseMode 2
-  std::int32_t PhaseMode = 0;
+  AcPhaseMode PhaseMode = AcPhaseMode::All;
   bool three = false;
   double dt = 1.0, Cold = 1.0, Cold2 = 0.0, Cp = 1.0;
   Axis axis = Axis::X;
@@ -184,7 +184,9 @@ void stkCoefResTS(HcContext& c);
 // The phase of a variable's Phase code: mask of MapCV bits, PhaseMode and the selector of
 // stkSetPhaseArrays.
 struct StkPhaseOf {
-  std::int32_t mask = 6, mode = 0, selector = 3;
+  std::int32_t mask = 6;
+  AcPhaseMode mode = AcPhaseMode::All;
+  AcCoefSet selector = AcCoefSet::Flow;
 };
 
 StkPhaseOf stkPhaseOf(std::int32_t Phase);

@@ -34,7 +34,8 @@ StkAsmSteps& stkSolverAsmSteps();
 // The assembly's state: what stkPrepareFVE settles for its pass and the face routines read. The
 // pass's phase mask (the flag-word bits of its CVs) is AcCurrent::PhaseMask.
 struct StkAsmState {
-  std::int32_t PhaseMode = 0;   // 0 no weight, 1 flow density and porosity, 2 solid fraction
+  AcPhaseMode PhaseMode =
+      AcPhaseMode::All;         // 0 no weight, 1 flow density and porosity, 2 solid fraction
   std::int32_t Scheme = 2;      // FVESheme of the variable
   std::int32_t SpeciesCol = 0;  // species column of the variable, 0 when not a species
   // The diffusion coefficient the conductance routines read, chosen per axis.

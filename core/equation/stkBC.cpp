@@ -66,7 +66,8 @@ void stkBCSelectPhi(HcContext& c, int mode, std::int32_t iphi) {
   const StkGridState& s = c.stk;
   if (mode > 1) {
     stkBCSetCurrent(c, iphi);
-    stkSetPhaseArrays(c.stk, c.stkWork, c.les, b.PhaseKind == 2 ? 1 : 3);
+    stkSetPhaseArrays(c.stk, c.stkWork, c.les,
+                      b.PhaseKind == 2 ? AcCoefSet::Struct : AcCoefSet::Flow);
   }
   for (int d = 0; d < 3; ++d) {
     b.LoopFirst[static_cast<std::size_t>(d)] = s.R[static_cast<std::size_t>(d)].ISF;

@@ -249,7 +249,8 @@ void massFluxFace(const MassFluxKit& k, const CvPos& q, FaceKind mode) {
   } else {
     t = (double{k.rho[pb]} * k.wP[ib - 1] + double{k.rho[pa]} * k.wN[ib - 1]) * u;
   }
-  const float fr = k.porous == nullptr ? 1.0f : acFaceFraction(1, k.porous[pa], k.porous[pb]);
+  const float fr =
+      k.porous == nullptr ? 1.0f : acFaceFraction(AcPhaseMode::Flow, k.porous[pa], k.porous[pb]);
   const float A = std::abs(k.area[pa]);
   const double mf = double{fr} * A * t;
   k.mflow[pa] = mf;

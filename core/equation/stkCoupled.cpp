@@ -262,9 +262,9 @@ void stkSolveCoupled_TGS(HcContext& c) {
   r.CurSumRes = g.CurSumRes + t.CurSumRes;
   r.CurMaxRes = std::isnan(g.CurMaxRes) ? t.CurMaxRes : std::max(g.CurMaxRes, t.CurMaxRes);
   r.CurRefMaxCor = t.CurRefMaxCor;
-  stkSetPhaseArrays(s, w, L, 3);
+  stkSetPhaseArrays(s, w, L, AcCoefSet::Flow);
   c.cur.PhaseMask = kMapFlow | kMapStruct;
-  c.stkAsm.PhaseMode = 0;
+  c.stkAsm.PhaseMode = AcPhaseMode::All;
 
   acCalcPHIResidual(c, 1);
   acRunLES(c);

@@ -44,8 +44,8 @@ struct StkFaceTrace {
 
 // What an axis pass of a variable is set to besides its arrays.
 struct StkFaceSettings {
-  std::int32_t scheme = 2;      // FVESheme of the variable
-  std::int32_t PhaseMode = 0;   // the open fraction of a face from its CVs' porosity
+  std::int32_t scheme = 2;                   // FVESheme of the variable
+  AcPhaseMode PhaseMode = AcPhaseMode::All;  // the open fraction of a face from its CVs' porosity
   std::int32_t mask = 6;        // the phase mask: a face between two CVs of the mask is open
   std::int32_t SpeciesCol = 0;  // species column of the variable, 0 when not a species
   bool LConv = false, LDif = false, IsUPCoefFVE = true;
@@ -79,7 +79,7 @@ struct StkFaceKit {
   const std::int32_t* map = nullptr;  // flag words
   std::int32_t mask = 6;              // the phase mask
   std::int32_t scheme = 2;
-  std::int32_t PhaseMode = 0;
+  AcPhaseMode PhaseMode = AcPhaseMode::All;
   bool LConv = false, LDif = false, IsUPCoefFVE = true;
   float beta = 0.1f;
   const StkFaceTrace* trace = nullptr;

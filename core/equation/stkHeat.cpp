@@ -129,7 +129,8 @@ bool stkUsesEnthalpySecant(HcContext& c, const CvPos& q, double dT) {
 // ---- face kernels -------------------------------------------------------------------------------
 
 StkCondFaceKit stkCondFaceKit(const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
-                              const cf::Array3<float>& gam, bool contRes, i32 PhaseMode, Axis a) {
+                              const cf::Array3<float>& gam, bool contRes, AcPhaseMode PhaseMode,
+                              Axis a) {
   StkCondFaceKit k;
   k.N = s.N(a);
   k.stride = stkiter::stride(s, a);

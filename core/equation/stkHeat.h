@@ -98,11 +98,12 @@ struct StkCondFaceKit {
   const float* contRes = nullptr;  // ContRes of the axis when the case has them, else null
   const float* porous = nullptr;   // null: not allocated, the whole face conducts
   const float* area = nullptr;     // areaw/areas/areal
-  i32 PhaseMode = 0;
+  AcPhaseMode PhaseMode = AcPhaseMode::All;
 };
 // a: the axis; gam the working coefficient; contRes the case's contact-resistance flag.
 StkCondFaceKit stkCondFaceKit(const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
-                              const cf::Array3<float>& gam, bool contRes, i32 PhaseMode, Axis a);
+                              const cf::Array3<float>& gam, bool contRes, AcPhaseMode PhaseMode,
+                              Axis a);
 template <int A>
 void stkCondFace(const StkCondFaceKit& k, const CvPos& q, FaceKind status);
 

@@ -84,7 +84,7 @@ StkPressWorkKit stkPressWorkKit(const StkGridState& s, AcStkModelArrays& m, AcFi
 double stkPressWorkCV(const StkPressWorkKit& k, Idx p) {
   const double* P = k.P;
   const auto frac = [&](Idx a, Idx b) {
-    return k.porous == nullptr ? 1.0f : acFaceFraction(1, k.porous[a], k.porous[b]);
+    return k.porous == nullptr ? 1.0f : acFaceFraction(AcPhaseMode::Flow, k.porous[a], k.porous[b]);
   };
   const auto A = [](const StkPressWorkKit::Axis& a, Idx at) {
     if (!a.clipArea) return a.area[at];

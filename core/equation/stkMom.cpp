@@ -152,7 +152,7 @@ template <int K, int A>
         hB /= k.radius[q.ix - 1];
         hA /= k.radius[q.ix - 1];
       }
-      const float fr = k.por ? acFaceFraction(1, k.por[pA], k.por[pB]) : 1.0f;
+      const float fr = k.por ? acFaceFraction(AcPhaseMode::Flow, k.por[pA], k.por[pB]) : 1.0f;
       D = area[pB] * (hB * hA / (hB + hA + 1e-20)) * fr;
     }
     const double F = conv ? double{mflow[pB]} : 0.0;

@@ -48,11 +48,11 @@ struct StkPISOKit {
   const double* u = nullptr;  // the component (its face sign picks the upwind density)
   double* uNew = nullptr;     // the component corrected
   const float* area = nullptr;
-  const float* wP = nullptr;  // cxp/cyp/czp
-  const float* wN = nullptr;  // cxe/cyn/czh
-  bool gala = false;          // unit face density
-  bool upwind = false;        // the upwind face density (RhoFaceModel 1 or IsDensP)
-  i32 PorKind = 0;            // the face fraction mode of acFaceFraction (0: 1)
+  const float* wP = nullptr;               // cxp/cyp/czp
+  const float* wN = nullptr;               // cxe/cyn/czh
+  bool gala = false;                       // unit face density
+  bool upwind = false;                     // the upwind face density (RhoFaceModel 1 or IsDensP)
+  AcPhaseMode PorKind = AcPhaseMode::All;  // the face fraction mode of acFaceFraction (0: 1)
   double* Rp = nullptr;
   const double* fcor = nullptr;
 };

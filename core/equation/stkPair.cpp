@@ -165,7 +165,7 @@ void stkPairEliminateCV(const StkPairKit& k, const CvPos& q, bool gas) {
 void stkPairEliminate(HcContext& c, int mode, std::int32_t ig, std::int32_t is) {
   const StkGridState& s = c.stk;
   const bool gas = mode != 0;
-  stkSetPhaseArrays(s, c.stkWork, c.les, gas ? 4 : 5);
+  stkSetPhaseArrays(s, c.stkWork, c.les, gas ? AcCoefSet::PairFlow : AcCoefSet::PairStruct);
   makeCurrent(c, gas ? ig : is);
   const StkPairKit k = stkPairKit(s, c.stkWork, c.les);
   stkiter::box(s, stkiter::calcLo(s), stkiter::calcHi(s),

@@ -33,11 +33,11 @@ struct AcStkModelArrays;
 
 // What a pressure-correction pass is set to besides its arrays.
 struct PressSettings {
-  i32 mask = kMapFlow;        // the phase mask: a face between two CVs of the mask is open
-  i32 PhaseMode = 1;          // the open fraction of a face from its CVs' porosity
-  i32 RhoFaceModel = 0;       // 1: the face density is the upwind one
-  bool compressible = false;  // dρ/dp terms; the face density is the upwind one
-  bool gala = false;          // free surface: the equation balances volume
+  i32 mask = kMapFlow;  // the phase mask: a face between two CVs of the mask is open
+  AcPhaseMode PhaseMode = AcPhaseMode::Flow;  // the open fraction of a face from its CVs' porosity
+  i32 RhoFaceModel = 0;                       // 1: the face density is the upwind one
+  bool compressible = false;                  // dρ/dp terms; the face density is the upwind one
+  bool gala = false;                          // free surface: the equation balances volume
   // The time scheme of the mass change: TTS_3LEVEL the three-level one with the factors C1, C2
   // of the current and the previous step; dt the time step.
   TimeScheme TemporalSheme = TimeScheme::TTS_IMPLICIT;
@@ -68,7 +68,7 @@ struct PressKit {
   const float* wN = nullptr;      // cxe/cyn/czh
   const i32* map = nullptr;
   i32 mask = kMapFlow;
-  i32 PhaseMode = 1;
+  AcPhaseMode PhaseMode = AcPhaseMode::Flow;
   bool gala = false, upwind = false;
   std::array<i32, 3> trace{0, 0, 0};
   os::Unit* listing = nullptr;

@@ -404,7 +404,7 @@ void stkApplySources(HcContext& c) {
     if (zone < 0 || zone > s.Patches.size()) continue;
     if (zone != 0) {
       const TPatch& p = s.Patches(zone);
-      if (p.Type == 7 || p.Type == 4 || p.active != 1) continue;
+      if (p.Type == cf::kObjSSFace || p.Type == cf::kObjBS || p.active != 1) continue;
     }
     b.iCurBC = src;
     b.iCurPatch = zone;
@@ -500,8 +500,8 @@ void stkApplyModelTerms(HcContext& c) {
     case StkModelRow::Other:
       break;
   }
-  const i32 kind = stkPhaseOf(c.solve.CurPHI->Phase).mode;
-  if (row == StkModelRow::Other && porous && (kind == 1 || kind == 2))
+  const AcPhaseMode kind = stkPhaseOf(c.solve.CurPHI->Phase).mode;
+  if (row == StkModelRow::Other && porous && kind != AcPhaseMode::All)
     k.stkAddPorousModelSources(c);
   stkAddTermModels(c);
 }

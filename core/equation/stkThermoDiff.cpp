@@ -127,7 +127,8 @@ void stkThermoBaroDiff(HcContext& c, std::int32_t) {
 }
 
 StkDiffFluxKit stkDiffFluxKit(const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
-                              StkLES& L, const double* psi, i32 species, i32 PhaseMode, Axis a) {
+                              StkLES& L, const double* psi, i32 species, AcPhaseMode PhaseMode,
+                              Axis a) {
   StkDiffFluxKit k;
   k.N = s.N(a);
   k.stride = stkiter::stride(s, a);

@@ -64,7 +64,7 @@ struct StkDiffFluxKit {
   const double* psi = nullptr;    // the driving field
   const float* area = nullptr;    // areaw/areas/areal
   const float* porous = nullptr;  // null: not allocated, the whole face open
-  i32 PhaseMode = 0;
+  AcPhaseMode PhaseMode = AcPhaseMode::All;
   float* coflux = nullptr;  // the species' column of CoFlux of the axis, null when none
   double* RP = nullptr;
 };
@@ -72,7 +72,8 @@ struct StkDiffFluxKit {
 // a the axis; psi the driving field; species the place of the species in the
 // species list (1-based, 0 none).
 StkDiffFluxKit stkDiffFluxKit(const StkGridState& s, StkWorkArrays& w, AcStkModelArrays& m,
-                              StkLES& L, const double* psi, i32 species, i32 PhaseMode, Axis a);
+                              StkLES& L, const double* psi, i32 species, AcPhaseMode PhaseMode,
+                              Axis a);
 
 // The flux F of the face of axis A at CV q (the high CV H) with the kind stkForEachFace hands:
 // Interior, the face to its low neighbour; Wrap, the cyclic face between CV 2 and CV N-1; Cut,

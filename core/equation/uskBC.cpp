@@ -64,7 +64,7 @@ UskBCKit uskBCKit(HcContext& c) {
   k.iphi = s.iphi;
   k.phi = uskView(c.fields.usF8, s.iphi);
   k.fbv = uskView(c.fields.usFBV, s.iphi);
-  if (s.PhaseMode != 2) k.gamG = uskView(w.clGamG);
+  if (s.PhaseMode != AcPhaseMode::Struct) k.gamG = uskView(w.clGamG);
   if (!s.IsConstValue) k.value = uskView(m.clAUX, auxColumn(AuxCol::BCValue));
   if (!s.IsConstCoef) k.coef = uskView(m.clAUX, auxColumn(AuxCol::BCCoef));
   if (b.pairPF != 0) k.mass = uskView(m.clAUX, auxColumn(AuxCol::BCMassFlux));
@@ -78,7 +78,7 @@ UskBCKit uskBCKit(HcContext& c) {
   k.ConstKind = stkBCKindOf(s.ConstCoef);
   k.ConstSame = stkBCIsSame(s.ConstValue);
   k.secondOrder = c.fields.IsPHI_BNCV_2ORDER;
-  if (s.PhaseMode == 2) k.iso = isoStructDiff(c);
+  if (s.PhaseMode == AcPhaseMode::Struct) k.iso = isoStructDiff(c);
   k.ResidualOnly = s.ResidualOnly;
   k.bs = uskBSValueKit(c);
   k.src = uskCellSourceKit(s);
@@ -439,7 +439,8 @@ void uskAddBoundaryConds(HcContext& c) {
   if (iphi == 0) return;
   s.BoundaryMode = true;
   const bool convected = acIsIndex(iphi, x.IVOF) || (s.rec != nullptr && s.rec->LConv);
-  const bool turb = uskWallFunctionsOn(c) && s.rec != nullptr && s.rec->LTurb && s.PhaseMode == 1;
+  const bool turb =
+      uskWallFunctionsOn(c) && s.rec != nullptr && s.rec->LTurb && s.PhaseMode == AcPhaseMode::Flow;
   b.species = speciesTracking(c) ? speciesColumn(c, iphi) : 0;
   for (i32 ip = 1; ip <= cas.Patches.size(); ++ip) {
     const TPatch& p = cas.Patches(ip);

@@ -79,8 +79,8 @@ void uskSetZeroGradBound(HcContext& c, std::int32_t iphi);
 // Whether cell k lies in the current phase (every cell in phase mode 0).
 inline bool uskInPhase(const HcContext& c, std::int32_t k) {
   const UskGrid& g = c.ugrid.grid;
-  if (c.usrc.PhaseMode == 1) return g.usmatf(k) != 0;
-  if (c.usrc.PhaseMode == 2) return g.usmats(k) != 0;
+  if (c.usrc.PhaseMode == AcPhaseMode::Flow) return g.usmatf(k) != 0;
+  if (c.usrc.PhaseMode == AcPhaseMode::Struct) return g.usmats(k) != 0;
   return true;
 }
 
@@ -105,7 +105,8 @@ void uskForEachBoundFace(const HcContext& c, std::int32_t patch, F&& applier) {
   uskForEachPatchCell(c, patch, [&](const UskPos& q) {
     if (!uskInPhase(c, q.cell)) return;
     const UskFaceBS& r = g.facebs(q.face);
-    applier(q, (c.usrc.PhaseMode == 0 ? 1.0 : uskPhaseFactor(c.usrc, q.cell)) * r.Area,
+    applier(q,
+            (c.usrc.PhaseMode == AcPhaseMode::All ? 1.0 : uskPhaseFactor(c.usrc, q.cell)) * r.Area,
             double{r.Dist});
   });
 }

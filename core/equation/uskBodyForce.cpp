@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "casefile/gridobj.h"
 #include "core/base/acContext.h"
 #include "core/base/acIO.h"
 #include "core/case/acModels.h"
@@ -229,7 +230,7 @@ template <class A>
 
 // The open area A·Por_f of inner face `face`.
 [[gnu::always_inline]] inline double openArea(const BodyKit& k, const UskFaceXYZ& r, i32 P, i32 N) {
-  return k.por ? double{r.Area} * acFaceFraction(1, k.por(P), k.por(N)) : r.Area;
+  return k.por ? double{r.Area} * acFaceFraction(AcPhaseMode::Flow, k.por(P), k.por(N)) : r.Area;
 }
 
 // The share of s·A·Por_f·n_d of each cell of inner face `face` in sums `set`: (1 − w) to NEG,
@@ -437,7 +438,8 @@ void acReadBodyForceModel(HcContext& c) {
   if (x.IUGX == 0 && x.IUGY == 0 && x.IUGZ == 0) return;
   std::int32_t n = 0;
   for (TPatch& p : cas.Patches.e)
-    if (p.Type >= 1 && p.Type <= 3 && spedatLog(c, "BodyForce." + ft::trimr(p.Name), false))
+    if (p.Type >= cf::kObjVolume && p.Type <= cf::kObjPoint &&
+        spedatLog(c, "BodyForce." + ft::trimr(p.Name), false))
       p.BodyForceNo = ++n;
   b.IsBodyForceDomain = spedatLog(c, "BodyForce.*", false);
   b.IsBodyForcePorous = spedatLog(c, "IsBodyForcePorous", false) && cas.Main.NoFSModel > 0;

@@ -75,7 +75,7 @@ void usSolveHypreTGS(HcContext& c) {
                 : std::isnan(t.CurMaxRes) ? g.CurMaxRes
                                           : std::max(g.CurMaxRes, t.CurMaxRes);
   r.CurRefMaxCor = std::max(g.CurRefMaxCor, t.CurRefMaxCor);
-  uskSetPhaseArrays(c, w, c.ules, 3);
+  uskSetPhaseArrays(c, w, c.ules, AcCoefSet::Flow);
   // The one system spans every cell and inner face.
   uskSetPhaseCellList(c.ugrid, kUskPhaseSpace);
   uskSetPhaseFaceList(c.ugrid, kUskPhaseSpace);

@@ -18,6 +18,7 @@
 #include "core/equation/uskHeatSrc.h"
 #include "core/equation/uskInfo.h"
 #include "core/equation/uskMaxRes.h"
+#include "core/equation/uskPress.h"
 #include "core/equation/uskPrint.h"
 #include "core/equation/uskSrc.h"
 #include "core/equation/uskWork.h"
@@ -29,6 +30,16 @@
 namespace hc {
 
 namespace {
+
+// What a pass of the current variable works with: the weight of its phase, its scheme and
+// term flags, and the system of the coefficient set in force.
+struct UskFVEPass {
+  AcPhaseMode PhaseMode = AcPhaseMode::All;
+  std::int32_t scheme = 1;
+  bool LConv = false;
+  std::array<bool, 3> LDif{};
+  UskSystem sys;
+};
 
 template <class T>
 void zero(cf::Array<T, 2>& t) {
@@ -126,7 +137,8 @@ UskFaceDiff diffusion(HcContext& c, UskWorkArrays& w, const UskFVEPass& pass, bo
   k.PhaseMode = pass.PhaseMode;
   k.LDif = pass.LDif;
   // The solid fraction of mode 2 is 0 between wholly open cells: it reads every porosity.
-  k.porous = pass.PhaseMode == 2 ? cview(c.marr.u.Porous) : uskFluidPorous(c.marr.u.Porous);
+  k.porous = pass.PhaseMode == AcPhaseMode::Struct ? cview(c.marr.u.Porous)
+                                                   : uskFluidPorous(c.marr.u.Porous);
   k.grad = uskGradView(c.fields.clgrad, iphi);
   const bool heat = isTS || acIsIndex(iphi, x.ITG) || acIsIndex(iphi, x.IHG);
   k.poorSuppress = !heat || poorTGS;
@@ -134,7 +146,7 @@ UskFaceDiff diffusion(HcContext& c, UskWorkArrays& w, const UskFVEPass& pass, bo
     k.aniso = true;
     for (int d = 0; d < 3; ++d) k.gamS[static_cast<std::size_t>(d)] = cview(w.clGamS(d));
     if (c.fields.IsContRes) k.contRes = cview(w.fcContRes);
-  } else if (pass.PhaseMode == 2) {
+  } else if (pass.PhaseMode == AcPhaseMode::Struct) {
     for (int d = 0; d < 3 && !k.gam; ++d) k.gam = cview(w.clGamS(d));
   } else {
     k.gam = cview(w.clGamG);
@@ -245,9 +257,9 @@ void unitDiagonalOutside(HcContext& c, const UskFVEPass& pass) {
   const UskLists& l = c.ugrid.lists;
   if (l.NoFlowCells < 0 && l.NoStructCells < 0) return;
   int other;
-  if (pass.PhaseMode == 1) {
+  if (pass.PhaseMode == AcPhaseMode::Flow) {
     other = kUskPhaseStruct;
-  } else if (pass.PhaseMode == 2) {
+  } else if (pass.PhaseMode == AcPhaseMode::Struct) {
     other = kUskPhaseFlow;
   } else {
     return;
@@ -282,6 +294,39 @@ UskDiffCoef uskDiffCoefOf(UskWorkArrays& w) {
   return g;
 }
 
+UskPhaseOf uskPhaseOf(std::int32_t Phase) {
+  switch (Phase) {
+    case 1:
+    case 6:
+      return {std::nullopt, AcPhaseMode::All};
+    case 2:
+    case 3:
+    case 4:
+      return {AcCoefSet::Flow, AcPhaseMode::Flow};
+    case 5:
+      return {AcCoefSet::Struct, AcPhaseMode::Struct};
+    default:
+      return {AcCoefSet::Flow, AcPhaseMode::All};
+  }
+}
+
+void uskClearFaceCoefs(const UskGridService& s, const UskSystem& sys, bool passAssigns) {
+  // The implicit form of the phase face list is every inner face.
+  if (passAssigns && s.PhaseFaces.count < 0) return;
+  std::fill_n(sys.Apos.p, s.grid.IFXYZ_P, 0.0);
+  std::fill_n(sys.Aneg.p, s.grid.IFXYZ_P, 0.0);
+}
+
+UskEquationFamily uskEquationFamily(const AcPhiIndex& x, i32 iphi) {
+  Axis vel = Axis::X;
+  if (acIsIndex(iphi, x.IPF)) return UskEquationFamily::Pressure;
+  if (x.isVelocity(iphi, vel)) return UskEquationFamily::Momentum;
+  if (acIsIndex(iphi, x.ITG) || acIsIndex(iphi, x.ITS)) return UskEquationFamily::Temperature;
+  return UskEquationFamily::Scalar;
+}
+
+namespace {
+
 UskFVEPass uskFVEPass(HcContext& c) {
   const TPhiInfo& p = *c.solve.CurPHI;
   UskFVEPass pass;
@@ -293,52 +338,147 @@ UskFVEPass uskFVEPass(HcContext& c) {
   return pass;
 }
 
-UskPhaseOf uskPhaseOf(std::int32_t Phase) {
-  switch (Phase) {
-    case 1:
-    case 6:
-      return {0, 0};
-    case 2:
-    case 3:
-    case 4:
-      return {3, 1};
-    case 5:
-      return {1, 2};
-    default:
-      return {3, 0};
-  }
-}
+// ---- the steps every family shares --------------------------------------------------------
 
-void uskClearFaceCoefs(const UskGridService& s, const UskSystem& sys, bool passAssigns) {
-  // The implicit form of the phase face list is every inner face.
-  if (passAssigns && s.PhaseFaces.count < 0) return;
-  std::fill_n(sys.Apos.p, s.grid.IFXYZ_P, 0.0);
-  std::fill_n(sys.Aneg.p, s.grid.IFXYZ_P, 0.0);
-}
-
-void uskPrepareFVE(HcContext& c) {
+// Steps 1 to 3 and 5: the phase's lists and coefficient set, the scheme and the term flags, the
+// face coefficients zeroed over every inner face (unless the face pass of step 12 assigns them
+// all: ownFaceRoutines tells that the variable takes face routines of its own instead) and the
+// term sum restarted at 1e-40. Returns the pass.
+UskFVEPass beginEquation(HcContext& c, bool ownFaceRoutines) {
   const TPhiInfo& p = *c.solve.CurPHI;
-  UskWorkArrays& w = c.uskWork;
-  const i32 iphi = c.solve.iCurPHI;
-  const AcPhiIndex& x = c.cas.PhiIdx;
-  const bool isTG = acIsIndex(iphi, x.ITG);
-  const bool isTS = acIsIndex(iphi, x.ITS);
-  // 1, 2: the phase's lists and coefficient set, the scheme and the term flags.
   uskSetPhaseCellList(c.ugrid, p.Phase);
   uskSetPhaseFaceList(c.ugrid, p.Phase);
-  const int set = uskPhaseOf(p.Phase).set;
-  if (set != 0) uskSetPhaseArrays(c, w, c.ules, set);
+  const std::optional<AcCoefSet> set = uskPhaseOf(p.Phase).set;
+  if (set) uskSetPhaseArrays(c, c.uskWork, c.ules, *set);
   const UskFVEPass pass = uskFVEPass(c);
-  // 3, 4: the face coefficients over every inner face, the cell coefficients; TG zeroes the
-  // structure set too, so that TS adds to it in the same sweep.
-  const UskSystem& sys = pass.sys;
-  // The species and free-surface forms of TG take other face routines (step 12); the face pass
-  // of uskAddFaceTerms assigns Apos and Aneg on every face of the list whenever it runs.
-  const bool tgForms = isTG && (c.model.ConcCount > 0 || x.IVOF != 0);
   const bool facePass = pass.LConv || pass.LDif[0] || pass.LDif[1] || pass.LDif[2];
-  uskClearFaceCoefs(c.ugrid, sys, !tgForms && facePass);
-  Axis vel = Axis::X;
-  const bool isVel = x.isVelocity(iphi, vel);
+  uskClearFaceCoefs(c.ugrid, pass.sys, !ownFaceRoutines && facePass);
+  c.res.CurRefTotRes = 1e-40;
+  return pass;
+}
+
+// Step 4 of a variable with a coefficient set of its own: Ap and Rp over the own and halo cells.
+void zeroRows(const HcContext& c, const UskSystem& sys) {
+  const std::size_t n = static_cast<std::size_t>(c.ugrid.grid.IpCVL - c.ugrid.grid.IpCVF + 1);
+  std::fill_n(sys.Ap.p, n, 0.0);
+  std::fill_n(sys.Rp.p, n, 0.0);
+}
+
+// Step 6: the diffusion coefficients. Returns whether they are isotropic.
+bool diffusionCoefs(HcContext& c) {
+  UskDiffCoef gam = uskDiffCoefOf(c.uskWork);
+  uskCalcDiffCoef(c, gam);
+  uskInfoQuickCell(c, "afterDiff");
+  return gam.IsIsoDiff;
+}
+
+// Steps 7 and 8: the sources (the term models of the model interface come last among them),
+// the boundary conditions.
+void sourcesAndConditions(HcContext& c) {
+  uskAddSources(c);
+  uskInfoQuickCell(c, "afterSource");
+  uskAddBoundaryConds(c);
+  uskInfoQuickCell(c, "afterBC");
+}
+
+// Step 9: the gradient of the variable, timed by the sweep profiler.
+void gradient(HcContext& c) {
+  {
+    const std::string_view name = c.solve.CurPHI->Name;
+    AcSweepProfTimer t(c, "usCalcPHIGrad::", name.substr(0, name.find_last_not_of(' ') + 1), 3);
+    usCalcPHIGrad(c, c.solve.iCurPHI, true);
+  }
+  uskInfoQuickCell(c, "afterGrad");
+}
+
+// Step 10: the time term of an unsteady run.
+void timeTerm(HcContext& c) {
+  if (!c.cas.Main.isSteady) uskAddTimeTerm(c);
+  uskInfoQuickCell(c, "afterTRANS");
+}
+
+// Steps 11 and 12 in one face pass: the conductances, the convective fluxes and the face
+// coefficients (of TG with TG's kit).
+void faceTerms(HcContext& c, const UskFVEPass& pass, bool IsIsoDiff, bool isTG) {
+  UskWorkArrays& w = c.uskWork;
+  UskFaceTermsKit k;
+  k.conductances = diffusion(c, w, pass, IsIsoDiff, k.diff);
+  k.flux = fluxKit(c, w, pass);
+  k.mflow = uskView(w.fcMflow);
+  const UskTGFaceKit tg = isTG ? tgFaceKit(c, w, pass) : UskTGFaceKit{};
+  if (isTG) k.tg = &tg;
+  uskAddFaceTerms(c.ugrid, k, pass.sys);
+  uskInfoQuickCell(c, "afterDifFlux_CV");
+  if (!isTG) uskInfoQuickCell(c, "afterConvFlux_CV");
+  uskInfoQuickCell(c, "afterCoef_CV");
+}
+
+// Steps 11 and 12 of TG with species or the free surface: the conductances on their own, then
+// the face routines of the form, which read them.
+void ownFaceTermsTG(HcContext& c, const UskFVEPass& pass, bool IsIsoDiff) {
+  UskWorkArrays& w = c.uskWork;
+  addDiffusion(c, w, pass, IsIsoDiff);
+  uskInfoQuickCell(c, "afterDifFlux_CV");
+  if (c.model.ConcCount > 0) {
+    uskAddConvFluxesTGConc(c.ugrid, tgFaceKit(c, w, pass), pass.sys);
+  } else {
+    // The face terms of TG with the free surface are still to come.
+    acStopNotAvailable(c, "uskAddConvFluxesTGVOF", "");
+  }
+  uskInfoQuickCell(c, "afterCoef_CV");
+}
+
+// Step 13: the periodic drive of UGZ.
+void periodicDrive(HcContext& c) {
+  if (!acIsIndex(c.solve.iCurPHI, c.cas.PhiIdx.IUGZ)) return;
+  AcIntSources& src = c.cas.Src;
+  if (src.DEV_MODE == 1) uskCalcDevVel(c, 1);
+  if (src.DEV_MODE == 2) src.DevDPDZCur = src.DEV_DPDZ;
+}
+
+// Steps 15 to 17: the end step, the INFO dump and the coefficient listing, the unit diagonal
+// outside the phase.
+void endEquation(HcContext& c, const UskFVEPass& pass) {
+  uskCalcCoefRes(c);
+  uskInfoQuickCell(c, "afterRes");
+  uskInfoPrintCell(c, 2);
+  uskFVECOEFtoLST(c);
+  unitDiagonalOutside(c, pass);
+}
+
+// ---- the families ---------------------------------------------------------------------------
+
+void uskAssembleMomentumEq(HcContext& c, Axis axis) {
+  const UskFVEPass pass = beginEquation(c, false);
+  zeroRows(c, pass.sys);
+  zero(c.uskWork.clSourceMINUS[ax(axis)]);
+  const bool iso = diffusionCoefs(c);
+  sourcesAndConditions(c);
+  gradient(c);
+  timeTerm(c);
+  faceTerms(c, pass, iso, false);
+  periodicDrive(c);
+  endEquation(c, pass);
+}
+
+void uskAssembleScalarEq(HcContext& c) {
+  const UskFVEPass pass = beginEquation(c, false);
+  zeroRows(c, pass.sys);
+  const bool iso = diffusionCoefs(c);
+  sourcesAndConditions(c);
+  gradient(c);
+  timeTerm(c);
+  faceTerms(c, pass, iso, false);
+  endEquation(c, pass);
+}
+
+void uskAssembleTemperatureEq(HcContext& c) {
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  const bool isTG = acIsIndex(c.solve.iCurPHI, x.ITG);
+  const bool ownFaces = isTG && (c.model.ConcCount > 0 || x.IVOF != 0);
+  const UskFVEPass pass = beginEquation(c, ownFaces);
+  // TG zeroes the structure set too, so that TS adds to it in the same sweep.
+  UskWorkArrays& w = c.uskWork;
   if (isTG) {
     zero(w.G.clAp);
     zero(w.G.clRp);
@@ -348,66 +488,42 @@ void uskPrepareFVE(HcContext& c) {
       zero(w.S.clRp);
       zero(w.S.clCoef12);
     }
-  } else if (!(isTS && x.ITG != 0)) {
-    const std::size_t n = static_cast<std::size_t>(c.ugrid.grid.IpCVL - c.ugrid.grid.IpCVF + 1);
-    std::fill_n(sys.Ap.p, n, 0.0);
-    std::fill_n(sys.Rp.p, n, 0.0);
-    if (isVel) zero(w.clSourceMINUS[ax(vel)]);
+  } else if (x.ITG == 0) {
+    zeroRows(c, pass.sys);
   }
-  // 5, 6: the term sum, the diffusion coefficients.
-  c.res.CurRefTotRes = 1e-40;
-  UskDiffCoef gam = uskDiffCoefOf(w);
-  uskCalcDiffCoef(c, gam);
-  uskInfoQuickCell(c, "afterDiff");
-  // 7, 8, 9: sources, conditions, the gradient.
-  uskAddSources(c);
-  uskInfoQuickCell(c, "afterSource");
-  uskAddBoundaryConds(c);
-  uskInfoQuickCell(c, "afterBC");
-  {
-    const std::string_view name = p.Name;
-    AcSweepProfTimer t(c, "usCalcPHIGrad::", name.substr(0, name.find_last_not_of(' ') + 1), 3);
-    usCalcPHIGrad(c, iphi, true);
-  }
-  uskInfoQuickCell(c, "afterGrad");
-  // 10, 11: the time term of an unsteady run, the conductances.
-  if (!c.cas.Main.isSteady) uskAddTimeTerm(c);
-  uskInfoQuickCell(c, "afterTRANS");
-  // 11, 12: the conductances, the convective fluxes and the face coefficients; where the face
-  // routines of TG read the conductances, these come first, else the three in one face pass.
-  if (isTG && c.model.ConcCount > 0) {
-    addDiffusion(c, w, pass, gam.IsIsoDiff);
-    uskInfoQuickCell(c, "afterDifFlux_CV");
-    uskAddConvFluxesTGConc(c.ugrid, tgFaceKit(c, w, pass), sys);
-  } else if (isTG && x.IVOF != 0) {
-    addDiffusion(c, w, pass, gam.IsIsoDiff);
-    uskInfoQuickCell(c, "afterDifFlux_CV");
-    // The face terms of TG with the free surface are still to come.
-    acStopNotAvailable(c, "uskAddConvFluxesTGVOF", "");
+  const bool iso = diffusionCoefs(c);
+  sourcesAndConditions(c);
+  gradient(c);
+  timeTerm(c);
+  if (ownFaces) {
+    ownFaceTermsTG(c, pass, iso);
   } else {
-    UskFaceTermsKit k;
-    k.conductances = diffusion(c, w, pass, gam.IsIsoDiff, k.diff);
-    k.flux = fluxKit(c, w, pass);
-    k.mflow = uskView(w.fcMflow);
-    const UskTGFaceKit tg = isTG ? tgFaceKit(c, w, pass) : UskTGFaceKit{};
-    if (isTG) k.tg = &tg;
-    uskAddFaceTerms(c.ugrid, k, sys);
-    // The conductances, the convective fluxes and the face coefficients in one face pass.
-    uskInfoQuickCell(c, "afterDifFlux_CV");
-    if (!isTG) uskInfoQuickCell(c, "afterConvFlux_CV");
+    faceTerms(c, pass, iso, isTG);
   }
-  uskInfoQuickCell(c, "afterCoef_CV");
-  // 13: the periodic drive of UGZ.
-  AcIntSources& src = c.cas.Src;
-  if (acIsIndex(iphi, x.IUGZ) && src.DEV_MODE == 1) uskCalcDevVel(c, 1);
-  if (acIsIndex(iphi, x.IUGZ) && src.DEV_MODE == 2) src.DevDPDZCur = src.DEV_DPDZ;
-  // 15, 16: the end step, the INFO dump and the coefficient listing.
-  uskCalcCoefRes(c);
-  uskInfoQuickCell(c, "afterRes");
-  uskInfoPrintCell(c, 2);
-  uskFVECOEFtoLST(c);
-  // 17.
-  unitDiagonalOutside(c, pass);
+  endEquation(c, pass);
+}
+
+}  // namespace
+
+void uskPrepareFVE(HcContext& c) {
+  const i32 iphi = c.solve.iCurPHI;
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  Axis vel = Axis::X;
+  switch (uskEquationFamily(x, iphi)) {
+    case UskEquationFamily::Pressure:
+      uskAssemblePressureEq(c);
+      return;
+    case UskEquationFamily::Momentum:
+      x.isVelocity(iphi, vel);
+      uskAssembleMomentumEq(c, vel);
+      return;
+    case UskEquationFamily::Temperature:
+      uskAssembleTemperatureEq(c);
+      return;
+    case UskEquationFamily::Scalar:
+      uskAssembleScalarEq(c);
+      return;
+  }
 }
 
 void uskCalcCoefRes(HcContext& c) {
@@ -426,7 +542,8 @@ void uskCalcCoefRes(HcContext& c) {
   const bool isTG = acIsIndex(iphi, x.ITG);
   const bool isTS = acIsIndex(iphi, x.ITS);
   AcUskModelArrays& m = c.marr.u;
-  if (relax < 0 && !isTG && (isTS || pass.PhaseMode == 2)) fillStructProps(c, isTS);
+  if (relax < 0 && !isTG && (isTS || pass.PhaseMode == AcPhaseMode::Struct))
+    fillStructProps(c, isTS);
   const UskView<const float> dens = cview(m.clAUX, auxColumn(AuxCol::StructDens));
   const UskView<const float> cpS = cview(m.clAUX, auxColumn(AuxCol::StructCP));
   const UskView<const float> rho = cview(m.RhoG), por = cview(m.Porous);
@@ -445,8 +562,8 @@ void uskCalcCoefRes(HcContext& c) {
   const auto weight = [&](i32 P) -> double {
     if (isTG) return cp(P) * rho(P) * at1(por, P);
     if (isTS) return (1.0 - at1(por, P)) * dens(P) * cpS(P);
-    if (pass.PhaseMode == 1) return double{rho(P)} * at1(por, P);
-    if (pass.PhaseMode == 2) return (1.0 - at1(por, P)) * dens(P);
+    if (pass.PhaseMode == AcPhaseMode::Flow) return double{rho(P)} * at1(por, P);
+    if (pass.PhaseMode == AcPhaseMode::Struct) return (1.0 - at1(por, P)) * dens(P);
     return 1.0;
   };
   // The measures in local variables, which no store through a coefficient may change, handed
@@ -512,7 +629,7 @@ void uskCalcCoefRes(HcContext& c) {
 void uskTimeCell(const UskTimeKit& k, const UskSystem& sys, i32 cell, double V, double& term) {
   const double phi = k.phi(cell), old = k.old(cell);
   double a, inc;
-  if (k.PhaseMode == 1) {
+  if (k.PhaseMode == AcPhaseMode::Flow) {
     const double K = V / k.dt;
     if (!k.three) {
       a = double{k.rhoOld(cell)} * at1(k.porOld, cell) * V / k.dt;
@@ -524,7 +641,8 @@ void uskTimeCell(const UskTimeKit& k, const UskSystem& sys, i32 cell, double V, 
       a = K * (P1 - Q1);
     }
   } else {
-    const double w = k.PhaseMode == 2 ? (1.0 - at1(k.porous, cell)) * k.dens(cell) : 1.0;
+    const double w =
+        k.PhaseMode == AcPhaseMode::Struct ? (1.0 - at1(k.porous, cell)) * k.dens(cell) : 1.0;
     const double K = w * V / k.dt;
     if (!k.three) {
       a = K;
@@ -558,7 +676,7 @@ void uskAddTimeTerm(HcContext& c) {
     return;
   }
   const UskFVEPass pass = uskFVEPass(c);
-  if (pass.PhaseMode == 2) fillStructProps(c, false);
+  if (pass.PhaseMode == AcPhaseMode::Struct) fillStructProps(c, false);
   const AcUskModelArrays& m = c.marr.u;
   const AcFields& f = c.fields;
   UskTimeKit k;
@@ -630,7 +748,7 @@ void uskPairEliminate(HcContext& c, int mode, std::int32_t gas, std::int32_t sol
   const UskView<double> ApZ = uskView(w.ZZ.clAp), RpZ = uskView(w.ZZ.clRp);
   const UskGridService& s = c.ugrid;
   const i32 cur = mode != 0 ? gas : solid;
-  uskSetPhaseArrays(c, w, c.ules, mode != 0 ? 4 : 5);
+  uskSetPhaseArrays(c, w, c.ules, mode != 0 ? AcCoefSet::PairFlow : AcCoefSet::PairStruct);
   // Side a's equation with side b's own-cell equation eliminated into it, over the cells of l.
   const auto eliminate = [&](const UskListView& l, const UskView<double>& ApA,
                              const UskView<double>& RpA, const UskView<double>& C12A,

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "core/base/acKernel.h"
 #include "core/equation/uskDiffCoef.h"
@@ -27,6 +28,7 @@
 namespace hc {
 
 struct HcContext;
+struct AcPhiIndex;
 
 // The current-equation aliases of the work arrays (uskSetPhaseArrays) as the system the terms
 // add into; cell views start at IpCVF.
@@ -36,30 +38,44 @@ UskSystem uskSystemOf(UskWorkArrays& w, i32 IpCVF, TResidual& res);
 UskDiffCoef uskDiffCoefOf(UskWorkArrays& w);
 
 // The coefficient set (the kind of uskSetPhaseArrays) and the weight of a variable's Phase:
-// set 0 keeps the one selected before.
+// no set keeps the one selected before.
 struct UskPhaseOf {
-  int set = 3;
-  std::int32_t PhaseMode = 0;
+  std::optional<AcCoefSet> set = AcCoefSet::Flow;
+  AcPhaseMode PhaseMode = AcPhaseMode::All;
 };
 UskPhaseOf uskPhaseOf(std::int32_t Phase);
-
-// What a pass of the current variable works with: the weight of its phase, its scheme and
-// term flags, and the system of the coefficient set in force.
-struct UskFVEPass {
-  std::int32_t PhaseMode = 0;
-  std::int32_t scheme = 1;
-  bool LConv = false;
-  std::array<bool, 3> LDif{};
-  UskSystem sys;
-};
-UskFVEPass uskFVEPass(HcContext& c);
 
 // Apos and Aneg of sys zeroed over the inner faces 1..IFXYZ_P, unless passAssigns (the face
 // pass to come assigns both on every face of the phase face list, reading neither before) and
 // that list is every inner face, so that the zeros would all be overwritten unread.
 void uskClearFaceCoefs(const UskGridService& s, const UskSystem& sys, bool passAssigns);
 
-// The assembly of the current variable (c.solve) into the work arrays of c.
+// The equation families of the unstructured grid, each with one assembler.
+enum class UskEquationFamily {
+  Pressure,     // the pressure correction PF (uskAssemblePressureEq, core/equation/uskPress.h)
+  Momentum,     // a velocity component
+  Temperature,  // TG and its structure counterpart TS
+  Scalar,       // every other variable
+};
+
+UskEquationFamily uskEquationFamily(const AcPhiIndex& x, i32 iphi);
+
+// The assembly of the current variable (c.solve) into the work arrays of c: its family's
+// assembler. Each but PF's begins the equation (steps 1 to 3 and 5: the phase's lists and
+// coefficient set, the scheme and term flags, the zeroed face coefficients and term sum), zeroes
+// its cell coefficients (step 4), then adds its terms in this order, each step one call that
+// ends with its INFO checkpoint: the diffusion coefficients, the sources (the term models of the
+// model interface last among them), the boundary conditions, the gradient, the time term of an
+// unsteady run, the face terms, the periodic drive of UGZ (the momentum family), and ends with
+// uskCalcCoefRes, the INFO dump, the coefficient listing and the unit diagonal outside the
+// phase (steps 15 to 17).
+//
+// uskAssembleMomentumEq: a velocity component, whose sink of its axis is zeroed with its rows;
+// the face pass of uskAddFaceTerms; the drive.
+// uskAssembleScalarEq: any other variable that is not a temperature; the face pass.
+// uskAssembleTemperatureEq: TG (which zeroes the structure set too) or TS (which zeroes its rows
+// only without TG); with species or the free surface TG's conductances first and its face
+// routines of the form, else the face pass with TG's kit.
 void uskPrepareFVE(HcContext& c);
 
 // The last step of the assembly.
@@ -90,7 +106,7 @@ void uskSyncTGTS(HcContext& c);
 struct UskTimeKit {
   UskView<const double> phi, old, old2;
   UskView<const float> rhoOld, rhoOld2, porOld, porOld2, porous, dens;
-  std::int32_t PhaseMode = 0;
+  AcPhaseMode PhaseMode = AcPhaseMode::All;
   bool three = false;  // the three-level scheme
   double dt = 1, A = 1, B = 0, AmB = 1;
 };

@@ -174,7 +174,7 @@ namespace {
 [[gnu::always_inline]] inline bool takesDiffusion(const UskFluxKit& k, const UskFaceXYZ& r,
                                                   i32 axis) {
   if (axis >= 1 && k.LDif[static_cast<std::size_t>(axis - 1)]) return true;
-  if ((r.flags & kUskFaceContact) != 0 && k.PhaseMode == 0) return true;
+  if ((r.flags & kUskFaceContact) != 0 && k.PhaseMode == AcPhaseMode::All) return true;
   if ((r.flags & (kUskFaceDiffA | kUskFaceDiffB)) != 0) return true;
   return (r.CycFlags & (kUskCycPairA | kUskCycPairB)) != 0;
 }

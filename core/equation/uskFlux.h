@@ -124,7 +124,8 @@ struct UskDiffKit {
   bool aniso = false;
   std::array<UskView<const float>, 3> gamS{};
   UskView<const float> porous;  // null: the whole face
-  i32 PhaseMode = 0;            // 1 weights the fluid fraction, 2 the solid fraction, 0 none
+  AcPhaseMode PhaseMode =
+      AcPhaseMode::All;  // 1 weights the fluid fraction, 2 the solid fraction, 0 none
   std::array<bool, 3> LDif{};
   // Whether the poor-mesh flag 0x100 suppresses the cross term for this variable.
   bool poorSuppress = true;
@@ -161,7 +162,7 @@ struct UskFluxKit {
   UskGradView grad;
   UskFaceWork work;
   std::int32_t scheme = 1;  // FVESheme 1..9
-  std::int32_t PhaseMode = 0;
+  AcPhaseMode PhaseMode = AcPhaseMode::All;
   bool LConv = false;
   std::array<bool, 3> LDif{};
   bool IsUPCoefFVE = true;

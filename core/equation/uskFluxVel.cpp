@@ -236,7 +236,7 @@ template <bool Plain>
   }
   // 4. The face density and the open area.
   const float rhof = uskFaceValueInterp(k.dens, face, P, N, r.Weight, x.rho(P), x.rho(N), uf);
-  const float Af = acFaceFraction(1, at1(k.porous, P), at1(k.porous, N)) * r.Area;
+  const float Af = acFaceFraction(AcPhaseMode::Flow, at1(k.porous, P), at1(k.porous, N)) * r.Area;
   // 5. D of the face.
   const double VaP = VP / (aP + 1e-20), VaN = VN / (aN + 1e-20);
   const double Df = VaP * fp + VaN * f;
@@ -377,7 +377,8 @@ void usVolFlowTimeZZ(const UskVolFlowTimeKit& k, i32 face) {
   const UskVec3& n = r.Normal;
   const double m = k.Mflow(face);
   const float rhof = uskFaceValueInterp(k.dens, face, m);
-  const double open = double{acFaceFraction(1, at1(k.porous, P), at1(k.porous, N))} * rhof * r.Area;
+  const double open =
+      double{acFaceFraction(AcPhaseMode::Flow, at1(k.porous, P), at1(k.porous, N))} * rhof * r.Area;
   // A closed face (no open area or no density) carries no velocity.
   const double U_F0 = open != 0.0 ? m / open : 0.0;
   const double U_AVE_F0 = fp * dotn(velocity(k.Uold, P), n) + f * dotn(velocity(k.Uold, N), n);

@@ -154,7 +154,7 @@ void uskPISO(HcContext& c) {
   UskWorkArrays& w = c.uskWork;
   uskSetPhaseCellList(c.ugrid, q.CurPHI->Phase);
   uskSetPhaseFaceList(c.ugrid, q.CurPHI->Phase);
-  uskSetPhaseArrays(c, w, c.ules, 3);
+  uskSetPhaseArrays(c, w, c.ules, AcCoefSet::Flow);
   const UskGrid& g = c.ugrid.grid;
   const UskView<double> Rp = uskSystemOf(w, g.IpCVF, c.res).Rp;
   const i32 passes = acNoPISOIter(c);

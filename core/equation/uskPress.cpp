@@ -388,14 +388,14 @@ double uskPressLevelShift(HcContext& c) {
   return acPressLevelShift(c, ref != 0, ref != 0 ? c.uskWork.clFCOR(ref, 1) : 0.0);
 }
 
-void uskPreparePressFVE(HcContext& c) {
+void uskAssemblePressureEq(HcContext& c) {
   const TPhiInfo& p = *c.solve.CurPHI;
   UskWorkArrays& w = c.uskWork;
   // 1: the trace cell of the conditions; 2, 3: the lists and the flow set, all zeroed.
   uskInfoSelectCellPhi(c);
   uskSetPhaseCellList(c.ugrid, p.Phase);
   uskSetPhaseFaceList(c.ugrid, p.Phase);
-  uskSetPhaseArrays(c, w, c.ules, 3);
+  uskSetPhaseArrays(c, w, c.ules, AcCoefSet::Flow);
   const UskSystem sys = pressSystem(c);
   const UskGrid& g = c.ugrid.grid;
   // The face pass of step 8 assigns Apos and Aneg on every face of the list.
@@ -432,6 +432,11 @@ void uskPreparePressFVE(HcContext& c) {
   }
   // 10.
   uskPressMassBalance(c);
+}
+
+void uskPreparePressFVE(HcContext& c) {
+  ProfStep t(c, "PreparePressFVE", 2);
+  uskAssemblePressureEq(c);
 }
 
 void uskPressMassBalance(HcContext& c) {
@@ -502,6 +507,9 @@ void uskAddPressCOR(HcContext& c) {
   uskInfoPrintCell(c, 4);
 }
 
+namespace {
+
+// The right-hand side of a second step: the non-orthogonal part of the faces.
 void uskPrepareSecondPressRHS(HcContext& c) {
   const UskSystem sys = pressSystem(c);
   const UskGrid& g = c.ugrid.grid;
@@ -509,6 +517,8 @@ void uskPrepareSecondPressRHS(HcContext& c) {
   const UskSecondPressKit k = secondPressKit(c);
   uskForEachPhaseFace(c.ugrid, '*', [&](i32 f) { uskSecondPressFaceTerms(k, sys.Rp, f); });
 }
+
+}  // namespace
 
 void uskSecondPressCorr(HcContext& c, bool& done) {
   const double s = uskPressLevelShift(c);
@@ -527,10 +537,7 @@ void uskSecondPressCorr(HcContext& c, bool& done) {
 
 void uskSolvePressCorr(HcContext& c) {
   const i32 iphi = c.solve.iCurPHI;
-  {
-    ProfStep t(c, "PreparePressFVE", 2);
-    uskPreparePressFVE(c);
-  }
+  uskPreparePressFVE(c);
   if (acPhiUsesHypre(c, iphi) && c.ugrid.lists.NoStructCells != 0) {
     const UskSystem sys = pressSystem(c);
     const UskListView l = uskCellList(c.ugrid, kUskPhaseStruct);

@@ -12,7 +12,7 @@
 // uskSolvePressCorr runs the step: uskPreparePressFVE assembles, the linear solver of PF solves
 // into clFCOR, uskAddPressCOR corrects the pressure (shifted by the correction of the reference
 // cell while no condition fixes the level), the face mass fluxes and the cell velocities; then
-// up to NoSecondPStep second steps (uskPrepareSecondPressRHS, solve, uskSecondPressCorr) for
+// up to NoSecondPStep second steps (the second right-hand side, solve, uskSecondPressCorr) for
 // the non-orthogonal part of cut-cell faces and the blended compressible term.
 //
 // The conditions and sources of PF (usBC_PF, uskAddSourcePF) turn each entry into a coefficient
@@ -33,13 +33,19 @@ struct HcContext;
 // ---- the steps --------------------------------------------------------------------------
 
 void uskSolvePressCorr(HcContext& c);
+// The first step of uskSolvePressCorr: uskAssemblePressureEq, timed by the sweep profiler.
 void uskPreparePressFVE(HcContext& c);
+// The p' equation, the pressure family of uskPrepareFVE (core/equation/uskFVE.h): the trace
+// cell, the phase's lists and the flow set with its face and cell coefficients, the mass change
+// and balances zeroed; the sources and the conditions; the free level reduced over the
+// processes; the mass change, the compressibility, the faces; the strong zero of the reference
+// cell; the residual measures and balances.
+void uskAssemblePressureEq(HcContext& c);
 // The residual measures and balances of the assembled equation, and the mass fix of a closed
 // compressible domain in an unsteady run: the summed Rp is taken up by a uniform change of the
 // pressure level P0.
 void uskPressMassBalance(HcContext& c);
 void uskAddPressCOR(HcContext& c);
-void uskPrepareSecondPressRHS(HcContext& c);
 // done: the largest second correction is at most 0.001 of the first one.
 void uskSecondPressCorr(HcContext& c, bool& done);
 

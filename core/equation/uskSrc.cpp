@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "casefile/gridobj.h"
 #include "core/base/acError.h"
 #include "core/base/acIO.h"
 #include "core/case/acCore.h"
@@ -351,7 +352,8 @@ void tempBetweenFlowAndStructure(HcContext& c) {
     if (!s.IsConstCoef) m.clAUX(F, auxColumn(AuxCol::BCCoef)) = acGetVariantValue(c, e.Coef, F);
     const SrcValues v = valuesAt(c, F);
     if (byMassRefused(c, v)) continue;
-    const double w = acPhaseWeight(1, por.allocated() ? &por(F, 1) : nullptr) * face.Area;
+    const double w =
+        acPhaseWeight(AcPhaseMode::Flow, por.allocated() ? &por(F, 1) : nullptr) * face.Area;
     const double ts = c.fields.usF8(S, its);
     double add = std::numeric_limits<double>::quiet_NaN();
     if (ownF) {
@@ -380,7 +382,8 @@ void uskSetSourcePHI(HcContext& c, int mode, i32 iphi) {
   const UskPhaseOf ph = uskPhaseOf(p.Phase);
   s.PhaseMode = ph.PhaseMode;
   // Phases 1 and 6 keep the set in force, the flow set before any other.
-  if (ph.set != 0 || w.clRpCur.empty()) uskSetPhaseArrays(c, w, c.ules, ph.set != 0 ? ph.set : 3);
+  if (ph.set || w.clRpCur.empty())
+    uskSetPhaseArrays(c, w, c.ules, ph.set.value_or(AcCoefSet::Flow));
   s.sys = uskSystemOf(w, c.ugrid.grid.IpCVF, c.res);
   s.phi = {&c.fields.usF8(c.ugrid.grid.IpCVF, iphi), c.ugrid.grid.IpCVF};
   s.porous = uskView(std::as_const(c.marr.u.Porous));
@@ -540,9 +543,9 @@ void uskAddSources(HcContext& c) {
     if (zone == 0 && s.isVel && c.ubody.IsBodyForceDomain) continue;
     if (zone != 0) {
       const TPatch& p = cas.Patches(zone);
-      if (p.Type == 7 || p.Type == 4 || p.active != 1) continue;
+      if (p.Type == cf::kObjSSFace || p.Type == cf::kObjBS || p.active != 1) continue;
       if (s.isVel && p.BodyForceNo != 0) continue;
-      s.zoneFS = p.Type == 5;
+      s.zoneFS = p.Type == cf::kObjFSFace;
     }
     s.entry = src;
     s.zone = zone;
@@ -628,7 +631,9 @@ void uskAddModelSources(HcContext& c) {
   } else {
     other = true;
   }
-  toCome(other && porous && (s.PhaseMode == 1 || s.PhaseMode == 2), "uskAddPorousModelSources");
+  toCome(
+      other && porous && (s.PhaseMode == AcPhaseMode::Flow || s.PhaseMode == AcPhaseMode::Struct),
+      "uskAddPorousModelSources");
   uskAddTermModels(c);
   // The periodic inlet generator holds the pressure correction of the reference cell at 0.
   if (acIsIndex(iphi, x.IPF)) uskCheckRPNaN(c, 3);

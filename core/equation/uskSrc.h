@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "casefile/gridobj.h"
 #include "core/base/acContext.h"
 #include "core/case/acSources.h"
 #include "core/equation/acBCTerm.h"
@@ -193,7 +194,7 @@ template <class F>
 [[gnu::always_inline]] inline void uskForEachZoneCell(HcContext& c, F&& fn) {
   const UskSrcState& s = c.usrc;
   const UskGrid& g = c.ugrid.grid;
-  const std::int32_t mode = s.PhaseMode;
+  const AcPhaseMode mode = s.PhaseMode;
   const UskView<const float> por = s.porous;
   const auto factor = [&](std::int32_t cell) {
     return acPhaseWeight(mode, por ? &por(cell) : nullptr);
@@ -209,25 +210,26 @@ template <class F>
   }
   // Whether a cell lies in the current phase.
   std::vector<char>& in = c.usrc.zoneIn;
-  if (mode != 0) {
+  if (mode != AcPhaseMode::All) {
     in.assign(static_cast<std::size_t>(g.IpCVL + 1), 0);
-    uskForOwnCells(uskCellList(c.ugrid, mode == 1 ? kUskPhaseFlow : kUskPhaseStruct), g.IsCVL,
-                   [&](std::int32_t k) { in[static_cast<std::size_t>(k)] = 1; });
+    uskForOwnCells(
+        uskCellList(c.ugrid, mode == AcPhaseMode::Flow ? kUskPhaseFlow : kUskPhaseStruct), g.IsCVL,
+        [&](std::int32_t k) { in[static_cast<std::size_t>(k)] = 1; });
   }
   const auto at = [&](std::int32_t cell, std::int32_t face, double measure) {
     if (cell < g.IsCVF || cell > g.IsCVL) return;
-    if (mode != 0 && in[static_cast<std::size_t>(cell)] == 0) return;
+    if (mode != AcPhaseMode::All && in[static_cast<std::size_t>(cell)] == 0) return;
     fn(cell, face, factor(cell) * measure);
   };
   const TPatch& p = c.cas.Patches(s.zone);
-  if (p.Type == 1) {
+  if (p.Type == cf::kObjVolume) {
     for (std::int32_t k = 0; k < p.NoCells; ++k) {
       const std::int32_t cell = p.clLIst[static_cast<std::size_t>(k)];
       at(cell, 0, g.cells(cell).Volume);
     }
-  } else if (p.Type == 3) {
+  } else if (p.Type == cf::kObjPoint) {
     if (p.NoCells > 0) at(p.clLIst[0], 0, 1.0);
-  } else if (p.Type == 4) {
+  } else if (p.Type == cf::kObjBS) {
     for (std::int32_t k = 0; k < p.NoFaces; ++k) {
       const std::int32_t f = p.fcLIst[static_cast<std::size_t>(k)];
       at(g.facebs(f).Cell, f, g.facebs(f).Area);

@@ -27,10 +27,10 @@ struct UskSrcState {
   const TPhiInfo* rec = nullptr;
   bool isVel = false;
   Axis vel = Axis::X;
-  std::int32_t PhaseMode = 0;   // 0 all cells, 1 flow cells, 2 structure cells
-  UskSystem sys;                // the coefficient set of the phase
-  UskView<const double> phi;    // the variable's field
-  UskView<const float> porous;  // the flow fraction (null: none)
+  AcPhaseMode PhaseMode = AcPhaseMode::All;  // 0 all cells, 1 flow cells, 2 structure cells
+  UskSystem sys;                             // the coefficient set of the phase
+  UskView<const double> phi;                 // the variable's field
+  UskView<const float> porous;               // the flow fraction (null: none)
   // The implicit momentum sinks and the body-force arrays of X, Y, Z (null: none).
   std::array<UskView<double>, 3> SourceMINUS, ForceMINUS, ForcePLUS;
   // Residual-only: every term into Rp alone; boundary: the species sums read DH_BC; force

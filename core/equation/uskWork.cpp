@@ -153,23 +153,25 @@ void uskInitWorkArrays(HcContext& c, const UskRanges& r, UskWorkArrays& w, UskLE
   L.IsParallel = c.run.IsParallel;
 }
 
-void uskSetPhaseArrays(HcContext& c, UskWorkArrays& w, UskLES& L, int kind) {
+void uskSetPhaseArrays(HcContext& c, UskWorkArrays& w, UskLES& L, AcCoefSet kind) {
   switch (kind) {
-    case 1:
+    case AcCoefSet::Struct:
       point(w, L, w.S.clAp, w.S.clRp, &w.S.clCoef12, w.S.fcApos, w.S.fcAneg);
       return;
-    case 2:
+    case AcCoefSet::NoArrays:
       acError(c, acMsg(c.msg, kMsgNoPhaseArrays), "Kind=2", " ");
       acCheckErrors(c);
       return;
-    case 4:
+    case AcCoefSet::PairFlow:
       point(w, L, w.ZZ.clAp, w.ZZ.clRp, nullptr, w.G.fcApos, w.G.fcAneg);
       return;
-    case 5:
+    case AcCoefSet::PairStruct:
       point(w, L, w.ZZ.clAp, w.ZZ.clRp, nullptr, w.S.fcApos, w.S.fcAneg);
       return;
+    case AcCoefSet::Flow:
     default:
       point(w, L, w.G.clAp, w.G.clRp, &w.G.clCoef12, w.G.fcApos, w.G.fcAneg);
+      return;
   }
 }
 

@@ -26,11 +26,11 @@ UskWorkNeeds uskWorkNeedsOf(const HcContext& c);
 // routine returns at once, elsewhere it goes on with the next array.
 void uskInitWorkArrays(HcContext& c, const UskRanges& r, UskWorkArrays& w, UskLES& L);
 
-// Points the aliases of w and the coefficient views of L at the set of the phase kind: 1 the
-// structure set, 4 and 5 the pair's diagonal and right-hand side with the flow (4) or structure
-// (5) faces, clCoef12Cur unchanged; 3 and any other kind the flow set. Kind 2 has no set: Solver
-// 507 with the kind.
-void uskSetPhaseArrays(HcContext& c, UskWorkArrays& w, UskLES& L, int kind);
+// Points the aliases of w and the coefficient views of L at the coefficient set kind: the
+// structure set, the flow set, or the pair's diagonal and right-hand side with the flow
+// (PairFlow) or structure (PairStruct) faces, clCoef12Cur unchanged. NoArrays has no set:
+// Solver 507 with the kind.
+void uskSetPhaseArrays(HcContext& c, UskWorkArrays& w, UskLES& L, AcCoefSet kind);
 
 // Releases every created work array (a borrowed diffusion array is released with its owner
 // only) and empties the aliases and the views of L.

@@ -677,9 +677,9 @@ void stkFreeWorkArrays(StkWorkArrays& w, StkLES& L) {
   L.Ap = L.Rp = L.Aw = L.Ae = L.As = L.An = L.Al = L.Ah = StkArray3<double>{};
 }
 
-void stkSetPhaseArrays(const StkGridState& s, StkWorkArrays& w, StkLES& L, int kind) {
-  StkCoefSet& diag = kind == 1 ? w.S : kind == 3 ? w.G : w.ZZ;
-  StkCoefSet& nb = (kind == 1 || kind == 5) ? w.S : w.G;
+void stkSetPhaseArrays(const StkGridState& s, StkWorkArrays& w, StkLES& L, AcCoefSet kind) {
+  StkCoefSet& diag = kind == AcCoefSet::Struct ? w.S : kind == AcCoefSet::Flow ? w.G : w.ZZ;
+  StkCoefSet& nb = (kind == AcCoefSet::Struct || kind == AcCoefSet::PairStruct) ? w.S : w.G;
   L.Ap = viewof(diag.Ap);
   L.Rp = viewof(diag.Rp);
   for (int d = 0; d < 3; ++d) {

@@ -111,10 +111,10 @@ void stkInitWorkArrays(HcContext& c, const StkGridState& s, StkWorkArrays& w, St
 // Releases every allocated work array.
 void stkFreeWorkArrays(StkWorkArrays& w, StkLES& L);
 
-// Points the aliases Ap, Rp and the neighbour coefficients of L: kind 1 structure, 3 flow,
-// 4 pair with flow neighbours, 5 pair with structure neighbours. Neighbour aliases of a
-// direction with N = 1 stay empty.
-void stkSetPhaseArrays(const StkGridState& s, StkWorkArrays& w, StkLES& L, int kind);
+// Points the aliases Ap, Rp and the neighbour coefficients of L at the coefficient set kind:
+// the structure set, the flow set, the pair set with the flow's (PairFlow, NoArrays) or the
+// structure's neighbours (PairStruct). Neighbour aliases of a direction with N = 1 stay empty.
+void stkSetPhaseArrays(const StkGridState& s, StkWorkArrays& w, StkLES& L, AcCoefSet kind);
 
 // The driver's steps on the context's grid, work arrays and system (c.stk, c.stkWork, c.les);
 // the grid read also gives the table variants the centre coordinates.

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "casefile/gridobj.h"
 #include "core/case/acVariant.h"
 
 namespace hc {
 
 bool uskIsWallPatch(const TPatch& p) {
-  return p.active != 0 && ((p.Type == 4 && p.IsWall) || p.Type == 5);
+  return p.active != 0 && ((p.Type == cf::kObjBS && p.IsWall) || p.Type == cf::kObjFSFace);
 }
 
 void uskCopyPhaseCellsR4(const UskGridService& s, char sel, std::span<const float> source,
@@ -27,7 +28,7 @@ void uskSetContResFaces(HcContext& c, std::span<float> fcContRes) {
     const TSourceEntry& e = cas.VSource(is);
     if (e.IPHI != c.solve.iCurPHI || e.IPATCH < 1 || e.IPATCH > cas.Patches.size()) continue;
     const TPatch& p = cas.Patches(e.IPATCH);
-    if (p.active == 0 || p.Type != 7 || p.NoFaces <= 0) continue;
+    if (p.active == 0 || p.Type != cf::kObjSSFace || p.NoFaces <= 0) continue;
     for (std::int32_t k = 0; k < p.NoFaces; ++k) {
       const std::int32_t h = p.fcLIst[static_cast<std::size_t>(k)];
       const std::int32_t f = h < 0 ? -h : h;

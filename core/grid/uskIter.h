@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <span>
 
+#include "casefile/gridobj.h"
 #include "core/base/acContext.h"
 #include "core/base/acIO.h"
 #include "core/base/acKernel.h"
@@ -188,7 +189,7 @@ void wallFaces(HcContext& c, P&& atPatch, B&& onBoundary, K&& onContact) {
     const TPatch& p = c.cas.Patches(ip);
     if (!uskIsWallPatch(p)) continue;
     atPatch(ip);
-    if (p.Type == 4) {
+    if (p.Type == cf::kObjBS) {
       for (std::int32_t k = 0; k < p.NoFaces; ++k) {
         const std::int32_t f = p.fcLIst[static_cast<std::size_t>(k)];
         const UskFaceBS& r = g.facebs(f);
@@ -234,10 +235,10 @@ void uskForEachWallPatchHR(HcContext& c, UskIterCur& w, F&& routine) {
           if (std::isnan(w.HRMax) || w.HRPatch > w.HRMax) w.HRMax = w.HRPatch;
         }
         const AcPhiIndex& x = c.cas.PhiIdx;
-        const bool kind4 = c.cas.Patches(ip).Type == 4;
-        bc[0] = kind4 ? acFindBound(c.cas, ip, x.IUGX) : 0;
-        bc[1] = kind4 ? acFindBound(c.cas, ip, x.IUGY) : 0;
-        bc[2] = kind4 ? acFindBound(c.cas, ip, x.IUGZ) : 0;
+        const bool bs = c.cas.Patches(ip).Type == cf::kObjBS;
+        bc[0] = bs ? acFindBound(c.cas, ip, x.IUGX) : 0;
+        bc[1] = bs ? acFindBound(c.cas, ip, x.IUGY) : 0;
+        bc[2] = bs ? acFindBound(c.cas, ip, x.IUGZ) : 0;
       },
       [&](const UskWallPos& at, std::int32_t ip, const UskFaceBS& r) {
         w.HRWallDist = r.Dist;

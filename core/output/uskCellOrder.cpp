@@ -51,7 +51,7 @@ void uskWriteCellOrder(HcContext& c) {
   UskCellOrder& o = c.results.CellOrder;
   if (!isroot(c) || o.Written != UskOrderState::NotTried) return;
   const std::string sord = caseFile(c, ".sord"), cord = caseFile(c, ".cord");
-  if (cf::copySord(cord, sord, c.cas.Main.NoCELLS)) {
+  if (cf::copySord(cord, sord, c.cas.Main.NoCELLS) == cf::SordCopy::Done) {
     o.Written = UskOrderState::Done;
     return;
   }

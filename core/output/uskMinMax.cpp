@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "casefile/gridobj.h"
 #include "core/base/acContext.h"
 #include "core/base/acIO.h"
 #include "core/base/acPrint.h"
@@ -58,7 +59,7 @@ void acMinMaxTSTable(HcContext& c,
   // Every volume patch in one reduction: the patches of Type 1 in patch order.
   std::vector<std::int32_t> volumes;
   for (std::int32_t ip = 1; ip <= c.cas.Patches.size(); ++ip)
-    if (c.cas.Patches(ip).Type == 1) volumes.push_back(ip);
+    if (c.cas.Patches(ip).Type == cf::kObjVolume) volumes.push_back(ip);
   std::vector<double> lo(volumes.size(), kNoMin), hi(volumes.size(), kNoMax);
   for (std::size_t k = 0; k < volumes.size(); ++k) scan(c.cas.Patches(volumes[k]), lo[k], hi[k]);
   reduceExtremes(c, lo, hi);

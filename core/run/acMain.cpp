@@ -28,6 +28,7 @@
 #include "core/equation/acUserCalc.h"
 #include "core/equation/stkSrc.h"
 #include "core/equation/uskBC.h"
+#include "core/equation/uskVOF.h"
 #include "core/equation/uskWork.h"
 #include "core/grid/acGrid.h"
 #include "core/grid/stkGrid.h"
@@ -283,6 +284,8 @@ void acSolverInit(HcContext& c) {
   // is read.
   acReadMain(c);
   acRegisterModels(c);
+  // The free surface of the unstructured grid is core's own model.
+  if (c.cas.IsUnstructured) acRegisterModel(c.models, uskVOFModel());
   for (AcRunEvents* m : c.models.events) m->start(c);
   acAllocCaseTables(c);
   acClearPressStageStat(c);

@@ -37,7 +37,7 @@ struct MomBox : asmtest::AsmBox {
   void arm(i32 k) {
     current(k);
     c.cur.PhaseMask = hc::kMapFlow;
-    hc::stkSetPhaseArrays(c.stk, c.stkWork, c.les, 3);
+    hc::stkSetPhaseArrays(c.stk, c.stkWork, c.les, hc::AcCoefSet::Flow);
     hc::stkLESSetSolveRange(c.les, c.split, k);
     for (cf::Array3<double>* a :
          {&c.stkWork.G.Ap, &c.stkWork.G.Rp, &c.stkWork.G.Aw, &c.stkWork.G.Ae, &c.stkWork.G.As,

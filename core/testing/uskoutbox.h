@@ -174,7 +174,7 @@ struct OldLevels {
     for (i32 k = 1; k <= N; ++k) same[static_cast<std::size_t>(k - 1)] = k;
     if (!b.c.run.IsParallel || b.c.run.MyID == 0) {
       usktest::writeCord(path("box.cord"), same);
-      ASSERT_TRUE(cf::copySord(path("box.cord"), path(sord), N));
+      ASSERT_EQ(cf::copySord(path("box.cord"), path(sord), N), cf::SordCopy::Done);
     }
   }
   // The global number of local cell k: its own, or the foreign cell of its halo face.

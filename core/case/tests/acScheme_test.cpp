@@ -203,7 +203,7 @@ TEST(AcFaceFraction, ModesAndClipping) {
       {0, 0.3f, 0.3f, 1.0f},    {3, 0.0f, 0.0f, 1.0f}, {-1, 0.5f, 0.1f, 1.0f},
   };
   for (const Case& k : cases)
-    EXPECT_FLOAT_EQ(acFaceFraction(k.mode, k.f1, k.f2), k.expect)
+    EXPECT_FLOAT_EQ(acFaceFraction(static_cast<hc::AcPhaseMode>(k.mode), k.f1, k.f2), k.expect)
         << "mode " << k.mode << " f1 " << k.f1 << " f2 " << k.f2;
 }
 

@@ -826,7 +826,7 @@ TEST(UskSetPhaseArrays, KindsPointAtTheirSets) {
       {7, set(w.G, w.G.clCoef12)},
   };
   for (const Case& k : cases) {
-    uskSetPhaseArrays(c, w, L, k.kind);
+    uskSetPhaseArrays(c, w, L, static_cast<hc::AcCoefSet>(k.kind));
     const Ptrs p = now();
     EXPECT_EQ(p.Ap, k.want.Ap) << k.kind;
     EXPECT_EQ(p.Rp, k.want.Rp) << k.kind;
@@ -839,7 +839,7 @@ TEST(UskSetPhaseArrays, KindsPointAtTheirSets) {
     EXPECT_EQ(L.fcAneg.data(), p.Aneg) << k.kind;
     EXPECT_EQ(L.clAp.size(), 20u) << k.kind;
   }
-  const hctest::Ended e = hctest::run([&] { uskSetPhaseArrays(c, w, L, 2); });
+  const hctest::Ended e = hctest::run([&] { uskSetPhaseArrays(c, w, L, hc::AcCoefSet::NoArrays); });
   EXPECT_EQ(e.code, 777);
   EXPECT_EQ(e.console, (Lines{"C1", "C507", "Kind=2"}));
 }

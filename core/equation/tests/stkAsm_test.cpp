@@ -142,7 +142,7 @@ TEST(StkDiffCond, AngularConductanceAtRadiusTwoIsHalf) {
   ASSERT_FLOAT_EQ(b.c.stk.g.x(2), 1.0f);
   ASSERT_FLOAT_EQ(b.c.stk.g.x(3), 2.0f);
   std::fill(b.c.stkWork.GamG.span().begin(), b.c.stkWork.GamG.span().end(), 3.0f);
-  b.c.stkAsm.PhaseMode = 1;
+  b.c.stkAsm.PhaseMode = hc::AcPhaseMode::Flow;
   const auto at = [&](i32 ix) {
     stkDiffCondY(b.c, stkCvPos(b.c.stk, ix, 3, 1), FaceKind::Interior);
     return b.c.stkWork.Dwork1(ix, 3, 1);
@@ -281,7 +281,7 @@ TEST(StkAddFlux, WrapFaceTakesTheTrueDistance) {
     b.phi(1, r.b, 1) = pb;
     b.phi(1, r.a, 1) = pa;
     b.c.marr.s.Grad_X(r.b, 1, 1) = grad;
-    stkSetPhaseArrays(b.c.stk, b.c.stkWork, b.c.les, 3);
+    stkSetPhaseArrays(b.c.stk, b.c.stkWork, b.c.les, hc::AcCoefSet::Flow);
     stkAddFluxX(b.c, stkCvPos(b.c.stk, r.a, 1, 1), static_cast<FaceKind>(r.status));
     const StkGridState& s = b.c.stk;
     const double period = double{s.g.xface(6)} - s.g.xface(2);

@@ -152,7 +152,7 @@ TEST(StkEnergySources, ViscousHeatingOfCouetteFlow) {
   b.c.cas.Src.IsSrcTG_NU = true;
   b.current(3);
   b.c.cur.PhaseMask = kMapFlow;
-  stkSetPhaseArrays(b.c.stk, b.c.stkWork, b.c.les, 3);
+  stkSetPhaseArrays(b.c.stk, b.c.stkWork, b.c.les, hc::AcCoefSet::Flow);
   b.c.res.CurRefTotRes = 0.0;
   stkEnergySources(b.c);
   const double S = 2.0 * 0.125 * 16.0 * 0.5;

@@ -163,7 +163,7 @@ struct Face {
     b.c.stkWork.Dwork1(4, 1, 1) = D;
     b.phi(1, 3, 1) = phiB;
     b.phi(1, 4, 1) = phiA;
-    stkSetPhaseArrays(b.c.stk, b.c.stkWork, b.c.les, 3);
+    stkSetPhaseArrays(b.c.stk, b.c.stkWork, b.c.les, hc::AcCoefSet::Flow);
   }
   static MgStructSpec spec() {
     MgStructSpec s;

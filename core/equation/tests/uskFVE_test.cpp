@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/acError.h"
@@ -286,18 +287,20 @@ TEST(UskAddTimeTerm, RowsOfEachPhaseMode) {
     p.Phase = t.Phase;
     b.make(1);
     const hc::UskPhaseOf ph = hc::uskPhaseOf(t.Phase);
-    if (ph.set != 0) hc::uskSetPhaseArrays(c, b.w, c.ules, ph.set);
+    if (ph.set) hc::uskSetPhaseArrays(c, b.w, c.ules, *ph.set);
     c.res.CurRefTotRes = 0;
     hc::uskAddTimeTerm(c);
     // V = 1, dt 0.5, φ 1, φold 2, φold2 4.
     const double K = 2.0;
     double ap, rp;
-    if (ph.PhaseMode == 1 && t.three) {
+    if (ph.PhaseMode == hc::AcPhaseMode::Flow && t.three) {
       const double P1 = 2.0 * t.A * 0.5, Q1 = 3.0 * t.B * 0.75;
       rp = K * (1.0 * P1 - 3.0 * Q1);
       ap = K * (P1 - Q1);
     } else {
-      const double w = ph.PhaseMode == 1 ? 2.0 * 0.5 : ph.PhaseMode == 2 ? 0.75 * 8.0 : 1.0;
+      const double w = ph.PhaseMode == hc::AcPhaseMode::Flow     ? 2.0 * 0.5
+                       : ph.PhaseMode == hc::AcPhaseMode::Struct ? 0.75 * 8.0
+                                                                 : 1.0;
       rp = w * K * (t.three ? t.A * 1.0 - t.B * 3.0 : 1.0);
       ap = w * K * (t.three ? t.A - t.B : 1.0);
     }
@@ -546,7 +549,7 @@ TEST(UskCalcCoefRes, FalseTimeStepOfTheTemperatures) {
     p.Relax = -0.5f;
     for (i32 k = 1; k <= 4; ++k) c.marr.u.Porous(k, 1) = 0.25f;
     b.make(2);
-    hc::uskSetPhaseArrays(c, b.w, c.ules, 1);
+    hc::uskSetPhaseArrays(c, b.w, c.ules, hc::AcCoefSet::Struct);
     for (i32 k = 1; k <= 4; ++k) b.ApS(k, 1) = 3.0;
     hc::uskCalcCoefRes(c);
     for (i32 k = 1; k <= 4; ++k) EXPECT_DOUBLE_EQ(b.ApS(k, 1), 3.0 + 2.0 * 0.75 * 8.0 * 500.0);
@@ -577,3 +580,25 @@ TEST(UskCalcCoefRes, FalseTimeStepOfTheTemperatures) {
 }
 
 }  // namespace
+
+// The family of each variable: PF the pressure, the three velocity components the momentum
+// equation, TG and TS the temperatures, any other variable (and every variable of a case
+// without the standard ones, whose numbers are 0) a scalar.
+TEST(UskEquationFamily, OfEachStandardVariable) {
+  using F = hc::UskEquationFamily;
+  hc::AcPhiIndex x;
+  x.IPF = 1;
+  x.IUGX = 2;
+  x.IUGY = 3;
+  x.IUGZ = 4;
+  x.ITG = 5;
+  x.ITS = 6;
+  x.IKTUR = 7;
+  const std::vector<std::pair<i32, F>> cases = {
+      {1, F::Pressure},    {2, F::Momentum},    {3, F::Momentum}, {4, F::Momentum},
+      {5, F::Temperature}, {6, F::Temperature}, {7, F::Scalar},   {8, F::Scalar}};
+  for (const auto& [iphi, family] : cases)
+    EXPECT_EQ(hc::uskEquationFamily(x, iphi), family) << "iphi " << iphi;
+  const hc::AcPhiIndex none;
+  for (const i32 iphi : {1, 2, 5}) EXPECT_EQ(hc::uskEquationFamily(none, iphi), F::Scalar);
+}

@@ -376,7 +376,7 @@ TEST(UskAddFaceTerms, OnePassEqualsTheThreeSteps) {
           dk.geom = hc::uskFaceKit(c);
           dk.gam = hc::uskView(std::as_const(b.GamG));
           dk.porous = hc::uskView(std::as_const(c.marr.u.Porous));
-          dk.PhaseMode = phase == 4 ? 1 : 0;
+          dk.PhaseMode = phase == 4 ? hc::AcPhaseMode::Flow : hc::AcPhaseMode::All;
           dk.LDif = {true, false, true};
           dk.grad = hc::uskGradView(c.fields.clgrad, 1);
           dk.work = {hc::uskView(b.Dw1), hc::uskView(b.Dw2), hc::uskView(b.Dw3)};

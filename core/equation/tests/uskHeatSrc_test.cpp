@@ -202,7 +202,7 @@ TEST(UskAddTimeTermTG, EnthalpySecantAndLevels) {
       m.PorousOld_2(k, 1) = 0.25f;
     }
     h.b.make(1);
-    hc::uskSetPhaseArrays(c, h.b.w, c.ules, 3);
+    hc::uskSetPhaseArrays(c, h.b.w, c.ules, hc::AcCoefSet::Flow);
     hc::uskAddTimeTermTG(c);
     for (i32 k = 1; k <= 3; ++k) {
       const double o = h.V(k) / 0.25;
@@ -258,7 +258,7 @@ TEST(UskAddTimeTermTS, SolidShareOfTheCapacity) {
       c.fields.usF8OLD(k, 1) = 10;
     }
     s.b.make(1);
-    hc::uskSetPhaseArrays(c, s.b.w, c.ules, 1);
+    hc::uskSetPhaseArrays(c, s.b.w, c.ules, hc::AcCoefSet::Struct);
     hc::uskAddTimeTermTS(c);
     for (i32 k = 1; k <= 3; ++k) {
       const double a = (1.0 - por) * s.b.grid().cells(k).Volume / 0.5 * 2.0 * 3.0;

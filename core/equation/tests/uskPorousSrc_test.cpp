@@ -226,7 +226,7 @@ TEST(UskAddPorousHeatSources, RateOfEitherSign) {
     c.fields.usF8(1, 1) = 350;
     c.fields.usF8(1, 2) = 300;
     p.b.make(1);
-    hc::uskSetPhaseArrays(c, p.b.w, c.ules, 3);
+    hc::uskSetPhaseArrays(c, p.b.w, c.ules, hc::AcCoefSet::Flow);
     hc::uskAddPorousHeatSources(c);
     const double up = std::max<double>(m, 0), down = std::max<double>(-m, 0), V = p.V(1);
     const double G = up * 7 + (up * 2 + 0.5) * (300 - 350);
@@ -288,7 +288,7 @@ TEST(UskAddPorousMassSource, DividedByTheGasDensityWithGALA) {
     c.model.DensGAS = 4.0;
     answers[10] = {0, 2.0f};
     p.b.make(3);
-    hc::uskSetPhaseArrays(c, p.b.w, c.ules, 3);
+    hc::uskSetPhaseArrays(c, p.b.w, c.ules, hc::AcCoefSet::Flow);
     c.usrc.sys = p.b.sys();
     std::fill(p.b.w.clMassCV.span().begin(), p.b.w.clMassCV.span().end(), 0.0);
     hc::uskAddPorousMassSource(c);

@@ -37,7 +37,7 @@ struct Press {
     w.need.isSteady = false;
     hc::uskInitWorkArrays(c, c.uskr, w, c.ules);
     b.make(1);
-    hc::uskSetPhaseArrays(c, w, c.ules, 3);
+    hc::uskSetPhaseArrays(c, w, c.ules, hc::AcCoefSet::Flow);
   }
   hc::UskSystem sys() { return b.sys(); }
   hc::UskView<double> massCV() { return hc::uskView(w.clMassCV); }

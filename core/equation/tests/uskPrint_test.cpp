@@ -98,7 +98,7 @@ struct Coefs : Listed {
     logical("PrintCFVE", true);
     c.loop.iSweep = 3;
     c.loop.set.MaxSweep = 3;
-    uskSetPhaseArrays(c, w, c.ules, 3);
+    uskSetPhaseArrays(c, w, c.ules, hc::AcCoefSet::Flow);
     const UskGrid& g = grid();
     for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) {
       ApG(k, 1) = 4;

@@ -523,7 +523,7 @@ TEST(StkWork, ArrayMatrixAndPhaseAliases) {
     };
     for (const Kind& p :
          {Kind{1, &w.S, &w.S}, Kind{3, &w.G, &w.G}, Kind{4, &w.ZZ, &w.G}, Kind{5, &w.ZZ, &w.S}}) {
-      hc::stkSetPhaseArrays(g.s, w, L, p.kind);
+      hc::stkSetPhaseArrays(g.s, w, L, static_cast<hc::AcCoefSet>(p.kind));
       EXPECT_EQ(L.Ap.data, p.diag->Ap.empty() ? nullptr : p.diag->Ap.span().data())
           << k.what << " kind " << p.kind;
       EXPECT_EQ(L.Rp.data, p.diag->Rp.empty() ? nullptr : p.diag->Rp.span().data());

@@ -1,0 +1,727 @@
+#include "core/equation/uskVOF.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "core/base/acContext.h"
+#include "core/base/acGather.h"
+#include "core/base/acIO.h"
+#include "core/base/acProf.h"
+#include "core/case/acCore.h"
+#include "core/case/acScheme.h"
+#include "core/equation/acFields.h"
+#include "core/equation/acModel.h"
+#include "core/equation/acSolvePHI.h"
+#include "core/equation/acSolvers.h"
+#include "core/equation/uskBC.h"
+#include "core/equation/uskFVE.h"
+#include "core/equation/uskInfo.h"
+#include "core/equation/uskMaxRes.h"
+#include "core/equation/uskSrc.h"
+#include "core/equation/uskWork.h"
+#include "core/grid/uskExchange.h"
+#include "core/grid/uskGeom.h"
+#include "core/grid/uskIter.h"
+#include "ftools/atString.h"
+#include "ftools/fformat.h"
+#include "parall/mpReduce.h"
+
+namespace hc {
+
+namespace {
+
+using ProfTimer = AcSweepProfTimer;
+
+// The flag bits of clMapVOFCV.
+constexpr std::int32_t kMarkMixed = 2;       // nodes on both sides
+constexpr std::int32_t kMarkLiquid = 4;      // no node on the gas side
+constexpr std::int32_t kMarkGas = 8;         // all nodes on the gas side
+constexpr std::int32_t kMarkInterface = 16;  // a face crossing 0.5
+constexpr std::int32_t kMarkBits = kMarkMixed | kMarkLiquid | kMarkGas | kMarkInterface;
+
+// The coefficient set of the free surface's equation (the flow set).
+constexpr int kVOFCoefSet = 3;
+
+// The residual measures of the VOF record: the step never holds back the sweep's convergence.
+constexpr double kVOFResidual = 1e-20;
+
+bool isCICSAM(const AcModel& m) {
+  return ft::trimr(m.ModelVOF) == "VOF_CICSAM";
+}
+
+// Whether the case solves the temperature (heat coupling of the two phases).
+bool heatCoupled(const HcContext& c) {
+  return c.cas.PhiIdx.ITG != 0;
+}
+
+float cellValue(const HcContext& c, const UskVOFState& v, int mode, i32 cell) {
+  const i32 ivof = c.cas.PhiIdx.IVOF;
+  switch (mode) {
+    case 1:
+      return static_cast<float>(c.fields.usF8OLD(cell, ivof));
+    case 2:
+      return static_cast<float>(c.fields.usF8(cell, ivof));
+    default:
+      return v.a.clVOF_SMO(cell, 1);
+  }
+}
+
+// The step's residual bookkeeping: one iteration, no linear-solver residuals, measures 1e-20
+// over references 1.
+void fixedResiduals(TPhiInfo& p) {
+  p.LESIter = 1;
+  p.BegRes = p.EndRes = p.FinalRelRes = 0;
+  p.MaxRes = p.TotRes = p.TotBalance = kVOFResidual;
+  p.RefMax = p.RefTot = p.RefCor = 1.0;
+}
+
+// The local phase cell of the largest |Rp| (the first on ties; 0 without cells).
+i32 maxResCell(const UskGridService& s, const UskView<const double>& Rp) {
+  i32 best = 0;
+  double top = -1.0;
+  for (i32 i = 1; i <= s.PhaseCells.size(); ++i) {
+    i32 cell = 0;
+    if (uskGetPhaseCell(s, i, false, cell)) break;
+    if (std::abs(Rp(cell)) > top) {
+      top = std::abs(Rp(cell));
+      best = cell;
+    }
+  }
+  return best;
+}
+
+// F·f of a face, both taken as single-precision values.
+double faceFlux(const UskFluxVOFKit& k, i32 face) {
+  const float F = static_cast<float>(k.fcVolflow(face));
+  const float f = k.fcFracVOF(face);
+  return F * f;
+}
+
+// The debug blocks of the traced cell (c.udebug.InfoCell, 0 none): the time term, each face
+// flux of the cell with its running right-hand side and the values of the face's nodes, the
+// coefficients before the solve and the value after it.
+struct VOFTrace {
+  HcContext& c;
+  i32 cell = 0;
+  bool on() const { return cell != 0; }
+  void time(double e, double a0, double a, double d, double rp) const {
+    if (!on()) return;
+    acWriteDebug(c, "(/a,2I6)",
+                 {" VOF: TransTERM  iTime, iSweep.....=", std::int64_t{c.loop.iTime},
+                  std::int64_t{c.loop.iSweep}});
+    acWriteDebug(c, "(a,1pg14.6)", {"   Porous.................=", e});
+    acWriteDebug(c, "(a,2(1x,1pg14.6))", {"   VOF old, current.......=", a0, a});
+    acWriteDebug(c, "(a,2(1x,1pg14.6))", {"   RP added, current......=", d, rp});
+  }
+  void fluxes(const UskFluxVOFKit& k, const UskVOFState& v) const {
+    if (!on()) return;
+    const UskGrid& g = *k.g;
+    double rp = k.sys.Rp(cell);
+    // The right-hand side before the faces: the fluxes taken out again.
+    for (i32 face = 1; face <= g.IFXYZ_P; ++face) {
+      if (g.posCell(face) == cell) rp -= faceFlux(k, face);
+      if (g.negCell(face) == cell) rp += faceFlux(k, face);
+    }
+    UskFaceNodes nodes;
+    for (i32 face = 1; face <= g.IFXYZ_P; ++face) {
+      const bool pos = g.posCell(face) == cell;
+      if (!pos && g.negCell(face) != cell) continue;
+      const double add = pos ? faceFlux(k, face) : -faceFlux(k, face);
+      rp += add;
+      acWriteDebug(c, "(a,a,a,I2)",
+                   {" VOF: FluxVOF  ", pos ? "POS" : "NEG",
+                    "  axis=", std::int64_t{uskFaceAxis(g.facexyz(face).flags)}});
+      acWriteDebug(c, "(a,2(1x,1pg14.6))",
+                   {"   VolFlow, FracVOF.......=", k.fcVolflow(face), k.fcFracVOF(face)});
+      acWriteDebug(c, "(a,2(1x,1pg14.6))", {"   RP added, current......=", add, rp});
+      uskGetFaceXYZNodes(g, uskVOFSubDomLists(g), face, nodes);
+      std::string line = "   Nodes.................=";
+      for (const i32 n : nodes) {
+        if (n == 0) break;
+        line += ft::fwrite("(1x,1pg12.5)", {v.a.ndVOF(n, 1)});
+      }
+      acWriteDebug(c, line);
+    }
+  }
+  void beforeSolve(const UskSystem& sys) const {
+    if (!on()) return;
+    acWriteDebug(c, "(a,2(1x,1pg14.6))",
+                 {" VOF: ApG, RpG.............=", sys.Ap(cell), sys.Rp(cell)});
+  }
+  void afterSolve(double value) const {
+    if (!on()) return;
+    acWriteDebug(c, "(a,1pg14.6)", {" VOF: new value............=", value});
+  }
+};
+
+// The mixture properties' kit of the context.
+UskVOFPropKit propKit(HcContext& c, UskVOFState& v) {
+  UskVOFPropKit k;
+  const AcModel& m = c.model;
+  k.cells = uskCellList(c.ugrid, kUskPhaseFlow);
+  if (m.IsSMO_VOFPROP)
+    k.smoothed = uskView(std::as_const(v.a.clVOF_SMO));
+  else
+    k.vof = uskView(std::as_const(c.fields.usF8), c.cas.PhiIdx.IVOF);
+  k.DensFLU = m.DensFLU;
+  k.DensGAS = m.DensGAS;
+  k.ViscFLU = m.ViscFLU;
+  k.ViscGAS = m.ViscGAS;
+  k.RhoG = uskView(c.marr.u.RhoG);
+  k.NuG = uskView(c.marr.u.NuG);
+  return k;
+}
+
+}  // namespace
+
+// ---- the seam ------------------------------------------------------------------------------
+
+void UskVOFSteps::uskCalcVOFFlux(HcContext& c, UskVOFState&) {
+  acStopNotAvailable(c, "uskCalcVOFFlux", "");
+}
+void UskVOFSteps::uskSmoothVOF(HcContext& c, UskVOFState&) {
+  acStopNotAvailable(c, "uskSmoothVOF", "");
+}
+void UskVOFSteps::uskCalcGradVOF_SMO(HcContext& c, UskVOFState&) {
+  acStopNotAvailable(c, "uskCalcGradVOF_SMO", "");
+}
+void UskVOFSteps::uskCalcCurvVOF(HcContext& c, UskVOFState&) {
+  acStopNotAvailable(c, "uskCalcCurvVOF", "");
+}
+void UskVOFSteps::uskStepVOF_CICSAM(HcContext& c, UskVOFState&) {
+  acStopNotAvailable(c, "uskStepVOF_CICSAM", "");
+}
+void UskVOFSteps::uskVOFMassTransfer(HcContext& c, UskVOFState&) {
+  acStopNotAvailable(c, "uskVOFMassTransfer", "");
+}
+void UskVOFSteps::uskMass_VOF(HcContext& c, UskVOFState&) {
+  acStopNotAvailable(c, "uskMass_VOF", "");
+}
+void UskVOFSteps::uskVOFHeatFluxQTRU(HcContext& c, UskVOFState&) {
+  acStopNotAvailable(c, "uskVOFHeatFluxQTRU", "");
+}
+void UskVOFSteps::uskCalcThermPropVOF(HcContext& c, UskVOFState&) {
+  acStopNotAvailable(c, "uskCalcThermPropVOF", "");
+}
+
+UskVOFSteps& uskVOFSolverSteps() {
+  static UskVOFSteps steps;
+  return steps;
+}
+
+// ---- node values, face fractions, marks, gradient ---------------------------------------------
+
+void uskCellToNodesVOF(HcContext& c, UskVOFState& v, int mode) {
+  UskGrid& g = c.ugrid.grid;
+  const bool parallel = uskVOFSubDomLists(g);
+  std::span<float> nd = v.a.ndVOF.span(), den = g.rden_nodes.span();
+  std::ranges::fill(nd, 0.0f);
+  std::ranges::fill(den, 0.0f);
+  std::ranges::fill(g.phi_nodes.span(), 0.0f);
+  const UskView<float> ndV(nd.data(), 1), denV(den.data(), 1);
+  const float F = g.NFX == 1 || g.NFY == 1 || g.NFZ == 1 ? 4.0f : 8.0f;
+  // Cell `cell`'s share, times f, at the nodes of the list.
+  const auto add = [&](const UskFaceNodes& nodes, i32 cell, float f) {
+    const float w = 1.0f / g.cells(cell).Volume;
+    const float val = cellValue(c, v, mode, cell);
+    for (const i32 n : nodes) {
+      if (n == 0) break;
+      ndV(n) += f * w * val;
+      denV(n) += f * w;
+    }
+  };
+  UskFaceNodes nodes;
+  const UskListView flow = uskFaceList(c.ugrid, kUskPhaseFlow);
+  for (i32 i = 1; i <= flow.size(); ++i) {
+    const i32 face = flow.at(i);
+    const UskFaceXYZ& r = g.facexyz(face);
+    const std::int8_t LP = g.cells(std::abs(r.POS)).level, LN = g.cells(std::abs(r.NEG)).level;
+    uskGetFaceXYZNodes(g, parallel, face, nodes);
+    if (r.POS > 0) add(nodes, r.POS, LP < LN ? F : 1.0f);
+    if (r.NEG > 0) add(nodes, r.NEG, LN < LP ? F : 1.0f);
+  }
+  for (i32 face = 1; face <= g.IFBS_L; ++face) {
+    const i32 cell = g.facebs(face).Cell;
+    if (g.usmatf(cell) == 0) continue;
+    uskGetFaceBSNodes(g, parallel, face, nodes);
+    add(nodes, cell, 1.0f);
+  }
+  const UskListView contact = uskContactFaceList(c.ugrid);
+  for (i32 i = 1; i <= contact.size(); ++i) {
+    const i32 face = contact.at(i);
+    const UskFaceXYZ& r = g.facexyz(face);
+    uskGetFaceXYZNodes(g, parallel, face, nodes);
+    for (const i32 cell : {r.POS, r.NEG})
+      if (cell > 0 && g.usmatf(cell) != 0) add(nodes, cell, 1.0f);
+  }
+  acSumAcrossProcsR4(c.run, nd.data(), static_cast<i32>(nd.size()));
+  acSumAcrossProcsR4(c.run, den.data(), static_cast<i32>(den.size()));
+  for (std::size_t n = 0; n < nd.size(); ++n) nd[n] = nd[n] / (den[n] + 1e-20f);
+}
+
+void uskInterpCellToNodes(HcContext& c, UskVOFState& v, int mode) {
+  uskCellToNodesVOF(c, v, mode);
+}
+
+void uskVOFVertToFace(HcContext& c, UskVOFState& v) {
+  const UskGrid& g = c.ugrid.grid;
+  const UskVOFFracKit k = uskVOFFracKit(g, uskView(std::as_const(v.a.ndVOF)));
+  UskVOFFaceLists lists;
+  lists.inner = uskFaceList(c.ugrid, kUskPhaseSpace);
+  lists.contact = uskContactFaceList(c.ugrid);
+  lists.IFBS_L = g.IFBS_L;
+  cf::Array<float, 2>& frac = c.marr.u.fcFracVOF;
+  uskVOFVertToFace(k, lists, uskView(frac), static_cast<i32>(frac.span().size()),
+                   uskView(c.fields.usFBV, c.cas.PhiIdx.IVOF));
+}
+
+void uskMarkInterfaceVOF(HcContext& c, UskVOFState& v) {
+  UskGrid& g = c.ugrid.grid;
+  const bool parallel = uskVOFSubDomLists(g);
+  const i32 ivof = c.cas.PhiIdx.IVOF;
+  cf::Array<std::int32_t, 2>& mark = c.marr.u.clMapVOFCV;
+  const UskView<const float> nd(v.a.ndVOF.span().data(), 1);
+  UskCellNodes nodes;
+  for (i32 i = 1; i <= c.ugrid.PhaseCells.size(); ++i) {
+    i32 cell = 0;
+    if (uskGetPhaseCell(c.ugrid, i, false, cell)) break;
+    uskGetCellNodes(g, parallel, cell, nodes);
+    i32 k = 0, kL = 0, k0 = 0, kG = 0;
+    for (const i32 n : nodes) {
+      if (n == 0) break;
+      ++k;
+      switch (acVofSide(nd(n))) {
+        case 1:
+          ++kL;
+          break;
+        case 0:
+          ++k0;
+          break;
+        default:
+          ++kG;
+          break;
+      }
+    }
+    std::int32_t m = mark(cell, 1) & ~kMarkBits;
+    if (k != kG && k != kL) m |= kMarkMixed;
+    if (k == kL + k0) m |= kMarkLiquid;
+    if (k == kG) m |= kMarkGas;
+    mark(cell, 1) = m;
+  }
+  const UskListView flow = uskFaceList(c.ugrid, kUskPhaseFlow);
+  for (i32 i = 1; i <= flow.size(); ++i) {
+    const i32 face = flow.at(i);
+    const i32 P = g.posCell(face), N = g.negCell(face);
+    const float vP = static_cast<float>(c.fields.usF8(P, ivof));
+    const float vN = static_cast<float>(c.fields.usF8(N, ivof));
+    if ((vP - 0.5f) * (vN - 0.5f) <= 0.0f) {
+      mark(P, 1) |= kMarkInterface;
+      mark(N, 1) |= kMarkInterface;
+    }
+  }
+  for (i32 face = 1; face <= g.IFBS_L; ++face)
+    if (g.facebs(face).flags & kUskFaceVOFMark) mark(g.facebs(face).Cell, 1) |= kMarkInterface;
+  if (c.run.IsParallel) uskIntExchange(g, mark.span());
+}
+
+void uskGradVOFGauss(HcContext& c, int mode) {
+  const UskGrid& g = c.ugrid.grid;
+  const i32 ivof = c.cas.PhiIdx.IVOF;
+  const cf::Array<double, 2>& F8 = c.fields.usF8;
+  const cf::Array<float, 2>& frac = c.marr.u.fcFracVOF;
+  cf::Array<double, 3>& G = c.fields.clgrad;
+  const auto grad = [&](i32 cell) { return &G(1, cell, ivof); };
+  const UskListView& cells = c.ugrid.PhaseCells;
+  for (i32 i = 1; i <= cells.size(); ++i) std::fill_n(grad(cells.at(i)), 3, 0.0);
+  const auto addTo = [](double* gr, double s, float A, const UskVec3& n) {
+    for (std::size_t d = 0; d < 3; ++d) gr[d] += s * A * n[d];
+  };
+  const UskListView flow = uskFaceList(c.ugrid, kUskPhaseFlow);
+  for (i32 i = 1; i <= flow.size(); ++i) {
+    const i32 face = flow.at(i);
+    const UskFaceXYZ& r = g.facexyz(face);
+    const i32 P = g.posCell(face), N = g.negCell(face);
+    const double t = r.Weight;
+    const double s = mode != 0 ? t * F8(N, ivof) + (1.0 - t) * F8(P, ivof) : frac(face, 1);
+    addTo(grad(N), s, r.Area, r.Normal);
+    addTo(grad(P), -s, r.Area, r.Normal);
+  }
+  const UskListView contact = uskContactFaceList(c.ugrid);
+  for (i32 i = 1; i <= contact.size(); ++i) {
+    const i32 face = contact.at(i);
+    const UskFaceXYZ& r = g.facexyz(face);
+    const i32 fluid = (r.CycFlags & kUskCycContactFlowPOS) ? g.posCell(face) : g.negCell(face);
+    const double s = mode != 0 ? F8(fluid, ivof) : frac(face, 1);
+    addTo(grad(fluid), -s, r.Area, r.Normal);
+  }
+  const cf::Array<double, 2>& FBV = c.fields.usFBV;
+  for (i32 face = 1; face <= g.IFBS_L; ++face) {
+    const UskFaceBS& r = g.facebs(face);
+    addTo(grad(r.Cell), -FBV(face, ivof), r.Area, r.Normal);
+  }
+  if (g.cylindrical())
+    for (i32 i = 1; i <= cells.size(); ++i) {
+      const i32 cell = cells.at(i);
+      grad(cell)[0] -= g.usAREA_ZR_2D(cell) * F8(cell, ivof);
+    }
+  for (i32 i = 1; i <= cells.size(); ++i) {
+    i32 cell = 0;
+    if (uskGetPhaseCell(c.ugrid, i, false, cell)) break;
+    double* gr = grad(cell);
+    const double V = g.cells(cell).Volume;
+    for (std::size_t d = 0; d < 3; ++d) gr[d] /= V;
+  }
+  if (c.run.IsParallel) uskExchangeGrad(c, ivof);
+}
+
+double uskFluxVOFFace(const UskFluxVOFKit& k, i32 face) {
+  const UskGrid& g = *k.g;
+  k.sys.Apos(face) = 0.0;
+  k.sys.Aneg(face) = 0.0;
+  const double flux = faceFlux(k, face);
+  k.sys.Rp(g.negCell(face)) -= flux;
+  k.sys.Rp(g.posCell(face)) += flux;
+  return 2.0 * std::abs(flux);
+}
+
+double uskFluxVOF(const UskFluxVOFKit& k) {
+  double S = 0;
+  for (i32 face = 1; face <= k.g->IFXYZ_P; ++face) S += uskFluxVOFFace(k, face);
+  return S;
+}
+
+// ---- mixture properties, area density, balances ------------------------------------------
+
+void uskCalcVOFPropsCells(const UskVOFPropKit& k) {
+  for (i32 i = 1; i <= k.cells.size(); ++i) {
+    const i32 cell = k.cells.at(i);
+    float a = k.smoothed ? k.smoothed(cell) : static_cast<float>(k.vof(cell));
+    float b;
+    if (a >= 1.0f || std::isnan(a)) {
+      a = 1.0f;
+      b = 0.0f;
+    } else if (a > 0.0f) {
+      b = 1.0f - a;
+    } else {
+      a = 0.0f;
+      b = 1.0f;
+    }
+    k.RhoG(cell) = k.DensFLU * a + k.DensGAS * b;
+    k.NuG(cell) = 1.0f / (a / (k.ViscFLU + 1e-20f) + b / (k.ViscGAS + 1e-20f));
+  }
+}
+
+void uskCalcVOFProps(HcContext& c, UskVOFState& v) {
+  uskCalcVOFPropsCells(propKit(c, v));
+  if (heatCoupled(c)) v.steps->uskCalcThermPropVOF(c, v);
+}
+
+void uskCalcA2V(const UskGrid& g, const UskGradView& grad, UskView<float> A2V) {
+  for (i32 cell = g.IpCVF; cell <= g.IpCVL; ++cell) {
+    const double* gr = grad.at(cell);
+    float s = 0.0f;
+    for (std::size_t d = 0; d < 3; ++d) {
+      const float x = static_cast<float>(gr[d]);
+      s += x * x;
+    }
+    A2V(cell) = std::sqrt(s);
+  }
+}
+
+void uskVOFBalance(HcContext& c, UskVOFState& v, int mode) {
+  const ft::OsRule os = c.tools.os;
+  const auto find = [&](const char* name) { return acFindSavedUserVar(c.cas, os, name); };
+  // The user variables of the mode: VOF, smoothed, volume, mass (0: absent).
+  i32 uVOF, uSMO = 0, uVol, uMass = 0;
+  if (mode == 1) {
+    uVOF = find("bal_vof_tru");
+    uSMO = find("bal_vof_smo");
+    uVol = find("bal_volume_flux");
+  } else {
+    uVOF = find("bal_vof_tru_time");
+    uVol = find("bal_volume_time");
+    uMass = find("bal_mass_time");
+  }
+  if (uVOF == 0 && uSMO == 0 && uVol == 0 && uMass == 0) return;
+  const UskGrid& g = c.ugrid.grid;
+  cf::Array<float, 2>& U = c.fields.usF4;
+  const auto column = [&](i32 u) { return u == 0 ? UskView<float>{} : uskView(U, u); };
+  const UskView<float> bVOF = column(uVOF), bSMO = column(uSMO), bVol = column(uVol),
+                       bMass = column(uMass);
+  for (const UskView<float>* b : {&bVOF, &bSMO, &bVol, &bMass})
+    if (*b)
+      for (i32 cell = g.IpCVF; cell <= g.IpCVL; ++cell) (*b)(cell) = 0.0f;
+  const auto add = [](const UskView<float>& b, i32 cell, double x) {
+    if (b) b(cell) += static_cast<float>(x);
+  };
+  float Hv = 1e-28f, Hm = 1e-28f;
+  const UskWorkArrays& w = c.uskWork;
+  const UskView<const double> Vol = uskView(w.fcVolflow), Mfl = uskView(w.fcMflow);
+  const UskView<const float> frac = uskView(std::as_const(c.marr.u.fcFracVOF));
+  const UskView<const float> SMO = uskView(std::as_const(v.a.clVOF_SMO));
+  const UskListView flow = uskFaceList(c.ugrid, kUskPhaseFlow);
+  for (i32 i = 1; i <= flow.size(); ++i) {
+    const i32 face = flow.at(i);
+    const i32 P = g.posCell(face), N = g.negCell(face);
+    const double F = Vol(face), M = Mfl ? Mfl(face) : 0.0;
+    const double f = frac(face);
+    const double t = g.facexyz(face).Weight;
+    add(bVol, N, -F);
+    add(bVol, P, F);
+    add(bVOF, N, -F * f);
+    add(bVOF, P, F * f);
+    if (bSMO) {
+      const double s = (1.0 - t) * SMO(P) + t * SMO(N);
+      add(bSMO, N, -F * s);
+      add(bSMO, P, F * s);
+    }
+    add(bMass, N, -M);
+    add(bMass, P, M);
+    Hv += static_cast<float>(std::abs(F));
+    Hm += static_cast<float>(std::abs(M));
+  }
+  const i32 ivof = c.cas.PhiIdx.IVOF;
+  const UskView<const float> VBV = uskView(w.fcVolFlowBV);
+  for (i32 face = 1; face <= g.IFBS_L; ++face) {
+    const i32 cell = g.facebs(face).Cell;
+    if (g.usmatf(cell) == 0) continue;
+    const double F = VBV(face), val = c.fields.usFBV(face, ivof);
+    add(bVol, cell, F);
+    add(bVOF, cell, F * val);
+    add(bSMO, cell, F * val);
+    Hv += static_cast<float>(std::abs(F));
+  }
+  const AcUskModelArrays& m = c.marr.u;
+  const UskListView cells = uskCellList(c.ugrid, kUskPhaseFlow);
+  const float N = static_cast<float>(cells.size());
+  const double S = Hv / N, Sm = Hm / N;
+  const double dt = c.tgrid.dTime;
+  const double rF = c.model.DensFLU, rG = c.model.DensGAS;
+  const UskView<const float> mass = uskView(std::as_const(v.a.clVOF_MASS_CV));
+  const UskView<const float> e = uskView(m.Porous), e0 = uskView(m.PorousOld);
+  for (i32 i = 1; i <= cells.size(); ++i) {
+    i32 cell = 0;
+    if (uskGetListCell(cells, g.IsCVL, i, false, cell)) break;
+    const double V = g.cells(cell).Volume, q = mass ? mass(cell) : 0.0;
+    const double en = uskAt1(e, cell), eo = uskAt1(e0, cell);
+    if (bVol) bVol(cell) = static_cast<float>((bVol(cell) + (1.0 / rF - 1.0 / rG) * q) / S);
+    if (bVOF) {
+      const double a = c.fields.usF8(cell, ivof), a0 = c.fields.usF8OLD(cell, ivof);
+      bVOF(cell) = static_cast<float>((bVOF(cell) + V / dt * (eo * a0 - en * a) + q / rF) / S);
+    }
+    if (bSMO) {
+      const double old = (m.RhoGold(cell, 1) - rG) / (rF - rG);
+      bSMO(cell) =
+          static_cast<float>((bSMO(cell) + V / dt * (eo * old - en * SMO(cell)) + q / rF) / S);
+    }
+    if (bMass)
+      bMass(cell) = static_cast<float>(
+          (bMass(cell) + V / dt * (eo * m.RhoGold(cell, 1) - en * m.RhoG(cell, 1))) / Sm);
+  }
+}
+
+void uskVOFPropInit(HcContext& c, UskVOFState& v) {
+  if (c.model.IsSMO_VOFPROP) v.steps->uskSmoothVOF(c, v);
+  uskCalcVOFProps(c, v);
+}
+
+void uskAllocVOF_CICSAM(HcContext& c) {
+  AcModel& m = c.model;
+  if (!m.IsVOFModel || !isCICSAM(m)) return;
+  const UskRanges& r = c.uskr;
+  StkRegistry& reg = c.marr.reg;
+  AcUskModelArrays& a = c.marr.u;
+  uskAllocFaceArrayR4(c, reg, r, "fcFracVOF", a.fcFracVOFPrev, true);
+  uskAllocCellArrayR8(c, reg, r, "clBP_CICSAM", a.clBP_CICSAM, true);
+  uskAllocFaceArrayR8(c, reg, r, "fcBeta_CICSAM", a.fcBeta_CICSAM, true);
+  // The mean volume of the grid's cells, the own ones of every process, flow and structure.
+  const UskGrid& g = c.ugrid.grid;
+  double sum = 0;
+  for (i32 cell = g.IsCVF; cell <= g.IsCVL; ++cell) sum += g.cells(cell).Volume;
+  if (c.run.IsParallel) mpSUM_8(sum);
+  const double mean = sum / g.NoCells;
+  m.D_ZERO_GRAD = 1e-8 / std::pow(mean, static_cast<double>(0.3333f));
+}
+
+void uskFreeVOF_CICSAM(StkRegistry& reg, AcUskModelArrays& a) {
+  uskFreeArray(reg, "fcFracVOF", a.fcFracVOFPrev);
+  uskFreeArray(reg, "clBP_CICSAM", a.clBP_CICSAM);
+  uskFreeArray(reg, "fcBeta_CICSAM", a.fcBeta_CICSAM);
+}
+
+// ---- the step ------------------------------------------------------------------------------
+
+void uskSolveVOF(HcContext& c, UskVOFState& v) {
+  const AcModel& m = c.model;
+  if (isCICSAM(m)) {
+    v.steps->uskStepVOF_CICSAM(c, v);
+    return;
+  }
+  const AcRun& run = c.loop;
+  const i32 ivof = c.cas.PhiIdx.IVOF;
+  AcSolveSeq& q = c.solve;
+  q.iCurPHI = ivof;
+  q.CurPHI = &c.cas.PhiINFO(ivof);
+  q.IsCurVel = false;
+  TPhiInfo& p = *q.CurPHI;
+  const std::string name = ft::trimr(p.Name);
+  uskInfoSelectCell(c);
+  const VOFTrace trace{c, c.udebug.InfoCell};
+  // Phase change, in the first sweep of a time step.
+  if (run.iSweep == 1) {
+    if (run.NoStep <= 1) {
+      uskCellToNodesVOF(c, v, 1);
+      uskMarkInterfaceVOF(c, v);
+      if (m.IsVOFMassTransf) {
+        v.steps->uskVOFMassTransfer(c, v);
+        v.steps->uskMass_VOF(c, v);
+      }
+    } else if (m.IsVOFMassTransf) {
+      if (ft::trimr(m.ModelMassTransfVOF) == "MASSGF_QTRU") v.steps->uskVOFHeatFluxQTRU(c, v);
+      v.steps->uskMass_VOF(c, v);
+    }
+  }
+  if (ft::trimr(m.SweepVOFModelID) == "ONESWEEP" && run.iSweep >= 2) {
+    p.IsSolvedEarly = true;
+    if (heatCoupled(c)) v.steps->uskCalcThermPropVOF(c, v);
+    return;
+  }
+
+  UskGridService& s = c.ugrid;
+  UskWorkArrays& w = c.uskWork;
+  const UskGrid& g = s.grid;
+  UskSystem sys;
+  {
+    ProfTimer t(c, "ClearCoef::", name, 2);
+    uskSetPhaseCellList(s, p.Phase);
+    uskSetPhaseFaceList(s, p.Phase);
+    uskSetPhaseArrays(c, w, c.ules, kVOFCoefSet);
+    sys = uskSystemOf(w, g.IpCVF, c.res);
+    std::fill_n(sys.Apos.p, g.IFXYZ_P, 0.0);
+    std::fill_n(sys.Aneg.p, g.IFXYZ_P, 0.0);
+    const std::size_t n = static_cast<std::size_t>(g.IpCVL - g.IpCVF + 1);
+    std::fill_n(sys.Ap.p, n, 0.0);
+    std::fill_n(sys.Rp.p, n, 0.0);
+    std::ranges::fill(w.fcVolFlowBV.span(), 0.0f);
+  }
+  double S = 1e-40;
+  {
+    ProfTimer t(c, "TransTERM::", name, 2);
+    const AcUskModelArrays& ma = c.marr.u;
+    const UskView<const float> e = uskView(ma.Porous), e0 = uskView(ma.PorousOld);
+    const double dt = c.tgrid.dTime;
+    for (i32 i = 1; i <= s.PhaseCells.size(); ++i) {
+      i32 cell = 0;
+      if (uskGetPhaseCell(s, i, false, cell)) break;
+      const double V = g.cells(cell).Volume, en = uskAt1(e, cell), eo = uskAt1(e0, cell);
+      const double d =
+          (eo * c.fields.usF8OLD(cell, ivof) - en * c.fields.usF8(cell, ivof)) * V / dt;
+      sys.Rp(cell) += d;
+      sys.Ap(cell) += en * V / dt;
+      S += std::abs(d);
+      if (cell == trace.cell)
+        trace.time(en, c.fields.usF8OLD(cell, ivof), c.fields.usF8(cell, ivof), d, sys.Rp(cell));
+    }
+  }
+  {
+    ProfTimer t(c, "Cell2Vert::", name, 2);
+    uskInterpCellToNodes(c, v, 1);
+  }
+  {
+    ProfTimer t(c, "Vert2Face::", name, 2);
+    uskVOFVertToFace(c, v);
+  }
+  {
+    ProfTimer t(c, "FluxVOF::", name, 2);
+    UskFluxVOFKit k{&g, sys, uskView(std::as_const(w.fcVolflow)),
+                    uskView(std::as_const(c.marr.u.fcFracVOF))};
+    S += uskFluxVOF(k);
+    trace.fluxes(k, v);
+  }
+  c.res.CurRefTotRes = S;
+  uskAddBoundaryConds(c);
+  uskAddSources(c);
+  fixedResiduals(p);
+  const i32 top = maxResCell(s, sys.Rp);
+  uskKeepMaxResCell(c, top);
+  uskLogMaxRes(c, 1, top);
+  trace.beforeSolve(sys);
+  {
+    ProfTimer t(c, "RunLES::", name, 2);
+    acSolvePointJacobi(c);
+    uskAddCOR(c);
+    acCalcPHIResidual(c, 2);
+    fixedResiduals(p);
+    p.MaxCor = kVOFResidual;
+    p.Err = static_cast<float>(kVOFResidual);
+  }
+  if (trace.on()) trace.afterSolve(c.fields.usF8(trace.cell, ivof));
+  {
+    ProfTimer t(c, "AfterSolve::", name, 2);
+    v.steps->uskCalcVOFFlux(c, v);
+  }
+  uskMarkInterfaceVOF(c, v);
+  uskGradVOFGauss(c, 1);
+  uskCalcA2V(g, uskGradView(c.fields.clgrad, ivof), uskView(v.a.clVOF_A2V));
+  uskSetZeroGradBound(c, ivof);
+  {
+    ProfTimer t(c, "Smooth::", name, 2);
+    v.steps->uskSmoothVOF(c, v);
+  }
+  {
+    ProfTimer t(c, "Prop_Curv::", name, 2);
+    uskCalcVOFProps(c, v);
+    v.steps->uskCalcGradVOF_SMO(c, v);
+    v.steps->uskCalcCurvVOF(c, v);
+  }
+  uskCellToNodesVOF(c, v, 2);
+  uskVOFBalance(c, v, 1);
+}
+
+// ---- the model ---------------------------------------------------------------------------
+
+namespace {
+
+class VOFModel : public AcNamedModel, public AcRunEvents, public AcVarSolver {
+ public:
+  VOFModel() : AcNamedModel("VOF") {}
+  void afterRead(HcContext& c) override { IVOF = c.cas.PhiIdx.IVOF; }
+  void afterGrid(HcContext& c) override {
+    if (IVOF == 0) return;
+    acAllocVOFArrays(c, state.a);
+    uskAllocVOF_CICSAM(c);
+    const AcModel& m = c.model;
+    // The CICSAM step and phase change are still to come.
+    if (isCICSAM(m))
+      acStopNotAvailable(c, "uskStepVOF_CICSAM", "ModelVOF=" + ft::trimr(m.ModelVOF));
+    if (m.IsVOFMassTransf)
+      acStopNotAvailable(c, "uskVOFMassTransfer",
+                         "ModelMassTransfVOF=" + ft::trimr(m.ModelMassTransfVOF));
+  }
+  void beforeTimeLoop(HcContext& c) override {
+    if (IVOF != 0) uskVOFPropInit(c, state);
+  }
+  void afterTimeStep(HcContext& c) override {
+    if (IVOF != 0) uskVOFBalance(c, state, 2);
+  }
+  void finish(HcContext& c) override {
+    acFreeVOFArrays(state.a);
+    uskFreeVOF_CICSAM(c.marr.reg, c.marr.u);
+  }
+  bool solves(i32 iphi) const override { return IVOF != 0 && iphi == IVOF; }
+  void solve(HcContext& c, i32) override { uskSolveVOF(c, state); }
+
+ private:
+  i32 IVOF = 0;
+  UskVOFState state;
+};
+
+}  // namespace
+
+std::shared_ptr<AcNamedModel> uskVOFModel() {
+  return std::make_shared<VOFModel>();
+}
+
+}  // namespace hc
