@@ -42,7 +42,7 @@ constexpr std::int32_t kMarkInterface = 16;  // a face crossing 0.5
 constexpr std::int32_t kMarkBits = kMarkMixed | kMarkLiquid | kMarkGas | kMarkInterface;
 
 // The coefficient set of the free surface's equation (the flow set).
-constexpr int kVOFCoefSet = 3;
+constexpr AcCoefSet kVOFCoefSet = AcCoefSet::Flow;
 
 // The residual measures of the VOF record: the step never holds back the sweep's convergence.
 constexpr double kVOFResidual = 1e-20;

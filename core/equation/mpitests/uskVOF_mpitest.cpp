@@ -59,7 +59,7 @@ TEST(UskVOFMpi, PointSolutionWithItsHalo) {
     p.LDifX = p.LDifY = p.LDifZ = false;
     if (p2p) b.logical("P2P.T", true);
     b.make(1);
-    hc::uskSetPhaseArrays(c, c.uskWork, c.ules, 3);
+    hc::uskSetPhaseArrays(c, c.uskWork, c.ules, hc::AcCoefSet::Flow);
     const hc::UskGrid& g = b.grid();
     for (i32 k = g.IsCVF; k <= g.IsCVL; ++k) {
       b.ApG(k, 1) = 2.0;
