@@ -106,7 +106,7 @@ TEST(Cfgquery, FailuresAnswerKerror) {
 TEST(Cfgquery, StagedConfigurationExpandsTheInstallFolder) {
   // The tests' KVOR7QT is the staged tree with a trailing "/".
   const fs::path d = tooltest::scratch("staged");
-  const tooltest::Run r = tooltest::run("cfgquery", d, {"rFComp", "sEdit"});
+  const tooltest::Run r = tooltest::run("cfgquery", d, {"rFComp", "sNotDefined"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, std::string(" ").append(KV_STAGE).append("//bin/casebuild\n _blank\n"));
 }
