@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ftools/atKcfg.h"
 #include "ftools/atStop.h"
 #include "ftools/atString.h"
 #include "ftools/atTOOLS.h"
@@ -108,28 +109,10 @@ void coReadConfig(CoConfig& cfg, const ft::Tools& t, const CoErrorFn& error) {
   std::string line;
   while (u.read_line(line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string l(os::utf8_firstchars(line, kCoConfigLineLen));
-    bool skip = false;
-    for (const char c : {'#', '!'}) {
-      const std::size_t pos = l.find(c);
-      if (pos == 0)
-        skip = true;
-      else if (pos != std::string::npos)
-        l.resize(pos);
-    }
-    if (skip || ft::trimlen(l) == 0) continue;
     std::string name, value;
-    if (const std::size_t p = l.find(":="); p != std::string::npos) {
-      name = l.substr(0, p);
-      value = l.substr(p + 2);
-    } else if (const std::size_t e = l.find('='); e != std::string::npos) {
-      name = l.substr(0, e);
-      value = l.substr(e + 1);
-    } else {
+    if (!ft::kcfgsplitline(os::utf8_firstchars(line, kCoConfigLineLen), kCoConfigNameLen,
+                           ft::OsRule::Linux, name, value))
       continue;
-    }
-    name = ft::trimr(os::utf8_firstchars(ft::triml(name), kCoConfigNameLen));
-    if (name.empty()) continue;
     coSetConfigValue(cfg, name, os::utf8_firstchars(value, kCoConfigValueLen), error);
   }
   u.close();

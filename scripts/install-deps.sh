@@ -21,6 +21,8 @@ PACKAGES=(
   python3-vtk9
   # compiles the user-code sources that casebuild generates (the tests check them with it)
   gfortran
+  # GNU make: moddeps' test builds Fortran sources with a makefile that includes its fragment
+  make
   # the GUIs: Qt 6 Widgets with OpenGL, Qt Charts, QCustomPlot and QScintilla built for Qt 6,
   # the toolkit's Russian texts, GLU; Xvfb and Mesa's software renderer for the GL tests;
   # the fonts the tests' pictures are drawn with

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ftools/atStop.h"
 #include "ftools/atTOOLS.h"
 #include "os/atEncoding.h"
 
@@ -35,6 +36,10 @@ bool comparestr(std::string_view a, std::string_view b, int n, OsRule os) {
     n = static_cast<int>(os::utf8_firstchars(copy, static_cast<std::size_t>(n)).size());
   }
   return ft::comparestr(a, b, n, os);
+}
+
+std::string_view firstchars(std::string_view s, std::size_t n, OsRule os) {
+  return os == OsRule::Win ? s.substr(0, std::min(s.size(), n)) : os::utf8_firstchars(s, n);
 }
 
 std::string char2oem(std::string_view s) {
@@ -92,6 +97,11 @@ void outvalue(OsRule os, std::string_view name, std::string_view value) {
   os::writeconsole(line.append(v));
 }
 
+void stopkerror(OsRule os) {
+  outvalue(os, "kerror", os == OsRule::Win ? "8" : "_kerror");
+  throw ft::StopError(8, "kerror");
+}
+
 int getos() {
   // The rules of the core library's start-up, so that the tools and the library agree.
   return ft::osrules() == OsRule::Linux ? 2 : 1;
@@ -128,6 +138,21 @@ int openfile(os::Unit& u, std::string_view name, bool isnew) {
   u.close();
   if (ft::checkinputfile(t) != ft::InputFileKind::Regular) return 0;
   return detail::result(u.open_text(t, os::OpenStatus::Old));
+}
+
+int openinputfile(os::Unit& u, std::string_view name) {
+  const std::string t = ft::trimr(name);
+  u.close();
+  if (ft::checkinputfile(t) != ft::InputFileKind::Regular) return 0;
+  return detail::result(u.open_text_input(t));
+}
+
+bool readrecord(os::Unit& u, std::string& line, std::size_t n, OsRule os) {
+  // A CP1251 byte is one character and a UTF-8 character at most 4 bytes.
+  if (!u.read_line(line, 4 * n)) return false;
+  if (os == OsRule::Win) line = os::utf8_to_cp1251(line);
+  line.resize(firstchars(line, n, os).size());
+  return true;
 }
 
 int open_binary_file(os::Unit& u, std::string_view name, bool isnew) {

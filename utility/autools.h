@@ -56,6 +56,9 @@ inline bool comparestr(std::string_view a, std::string_view b, OsRule os) {
 bool comparestr(std::string_view a, std::string_view b, int n, OsRule os);
 // Folds s to lower case in place.
 using ft::tolower;
+// The first n characters of s: bytes under the Windows rules, whole UTF-8 characters under the
+// Linux rules.
+std::string_view firstchars(std::string_view s, std::size_t n, OsRule os);
 // 16-character value texts, left-adjusted: (l7), (i13), (i7), (1Pg13.6), (1Pg16.8).
 using ft::doubletostr;
 using ft::int2tostr;
@@ -109,6 +112,9 @@ void writeconsole(OsRule os, std::string_view text);
 // its last non-blank) is put in double quotes; the value is cut at 256 bytes, the quoted one
 // too. Not converted to the console code page.
 void outvalue(OsRule os, std::string_view name, std::string_view value);
+// The failure result line of the tools that answer scripts ("kerror=8" under the Windows rules,
+// "_kerror" under the Linux rules), then a stop with exit status 8 (ft::StopError).
+[[noreturn]] void stopkerror(OsRule os);
 // 2 (Linux) when KVOROS is unset or blank or begins with "linux" in any letter case, else 1.
 int getos();
 // Sets os, dl and pathkvor from the environment: pathkvor is KVOR7QT as it is (no delimiter
@@ -126,6 +132,13 @@ using ft::isfileexists;
 // output, never deleted or created); otherwise an existing regular file for reading.
 // 1 when opened, 0 when not.
 int openfile(os::Unit& u, std::string_view name, bool isnew = false);
+// Opens a text file that the tool reads as its input: an existing regular file, read as UTF-8,
+// or as CP1251 when it is not valid UTF-8. 1 when opened, 0 when not.
+int openinputfile(os::Unit& u, std::string_view name);
+// The next line of a file opened by openinputfile, without its end of line, in the text of the
+// rules (CP1251 under the Windows rules, UTF-8 under the Linux rules) and cut to n characters.
+// False at the end of the file or on a read error.
+bool readrecord(os::Unit& u, std::string& line, std::size_t n, OsRule os);
 // Opens a byte stream: isnew, a new file (an existing one is deleted first); otherwise an
 // existing regular file for reading. 1 when opened, 0 when not (a new "con" is refused).
 int open_binary_file(os::Unit& u, std::string_view name, bool isnew);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "ftools/atStop.h"
 #include "ftools/tests/kvtest.h"
 #include "os/atEncoding.h"
 
@@ -213,6 +214,21 @@ TEST(AutoolsConsole, ResultLinesForScripts) {
     EXPECT_EQ(console([&] { ut::outvalue(c.os, c.name, c.value); }), c.line) << c.name;
 }
 
+TEST(AutoolsConsole, FailureLineOfTheScriptTools) {
+  for (const OsRule os : {OsRule::Linux, OsRule::Win}) {
+    int code = 0;
+    const std::string out = console([&] {
+      try {
+        ut::stopkerror(os);
+      } catch (const ft::StopError& e) {
+        code = e.code;
+      }
+    });
+    EXPECT_EQ(out, os == OsRule::Win ? " kerror=8\n" : " _kerror\n");
+    EXPECT_EQ(code, 8);
+  }
+}
+
 TEST(AutoolsConsole, WriteconsoleInTheConsoleCodePage) {
   EXPECT_EQ(console([] { ut::writeconsole(OsRule::Win, " " + kPrivetWin + " 1  "); }),
             " \x8F\x90\x88\x82\x85\x92 1\n");
@@ -308,6 +324,31 @@ TEST_F(AutoolsFiles, OpenfileCreatesAndReads) {
   ASSERT_EQ(::mkfifo("pipe", 0600), 0);
   EXPECT_EQ(ut::openfile(u, "pipe"), 0);
   EXPECT_EQ(ut::open_binary_file(u, "pipe", false), 0);
+}
+
+TEST_F(AutoolsFiles, InputLinesInTheTextOfTheRules) {
+  // A UTF-8 file and the same text in CP1251: lines without their end of line, in UTF-8 or
+  // CP1251 as the rules have it, cut to n characters.
+  const std::string text = "Ёлка зелёная\r\nsecond\n";
+  for (const std::string& bytes : {text, os::utf8_to_cp1251(text)}) {
+    dir_.write("in.txt", bytes);
+    for (const OsRule os : {OsRule::Linux, OsRule::Win}) {
+      os::Unit u;
+      ASSERT_EQ(ut::openinputfile(u, "in.txt "), 1);
+      std::string line;
+      ASSERT_TRUE(ut::readrecord(u, line, 6, os));
+      EXPECT_EQ(line, os == OsRule::Win ? os::utf8_to_cp1251("Ёлка з") : "Ёлка з");
+      ASSERT_TRUE(ut::readrecord(u, line, 256, os));
+      EXPECT_EQ(line, "second");
+      EXPECT_FALSE(ut::readrecord(u, line, 256, os));
+    }
+  }
+  os::Unit u;
+  EXPECT_EQ(ut::openinputfile(u, "missing.txt"), 0);
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  EXPECT_EQ(ut::openinputfile(u, "pipe"), 0);
+  EXPECT_EQ(ut::firstchars("ёж", 1, OsRule::Linux), "ё");
+  EXPECT_EQ(ut::firstchars("abc", 2, OsRule::Win), "ab");
 }
 
 TEST_F(AutoolsFiles, ConIsStandardOutput) {

@@ -1,5 +1,6 @@
 // What the tests of the small console tools share: a scratch folder per test, files, running a
-// tool of the staged tree in a folder, and checking the STL surfaces the tools write.
+// tool of the staged tree in a folder, the failure line of the script tools, and checking the STL
+// surfaces the tools write.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -55,6 +56,17 @@ inline Run run(const std::string& tool, const fs::path& dir, std::vector<std::st
   r.status = kvtest::spawnWait(args, e, dir, dir / "console.txt", dir / "console.txt");
   r.out = readfile(dir / "console.txt");
   return r;
+}
+
+// The tool answers the arguments with its failure line under both rules and ends with 8.
+inline void expectkerror(const std::string& tool, const fs::path& dir,
+                         const std::vector<std::string>& args) {
+  const Run r = run(tool, dir, args);
+  EXPECT_EQ(r.status, 8);
+  EXPECT_EQ(r.out, " _kerror\n");
+  const Run w = run(tool, dir, args, "win");
+  EXPECT_EQ(w.status, 8);
+  EXPECT_EQ(w.out, " kerror=8\n");
 }
 
 using Facet = std::array<std::array<float, 3>, 3>;

@@ -1,0 +1,4 @@
+module shared
+  implicit none
+  integer :: s = 1
+end module shared
