@@ -2,6 +2,7 @@
 #include "utility/updatepick/updatepick.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -107,8 +108,17 @@ TEST(Updatepick, ReportsAnUnusableRecordOrFolder) {
   tooltest::Run r = tooltest::run("updatepick", {}, t.path() / "work", env);
   EXPECT_EQ(r.out, " _error1\n");
   EXPECT_EQ(r.status, 0);
-  // an update/ that is a file lists nothing
+  // an etc/ without the right to write, where the permissions hold (not for root)
   fs::remove(t.path() / "inst/etc");
+  if (::geteuid() != 0) {
+    fs::create_directories(t.path() / "inst/etc");
+    fs::permissions(t.path() / "inst/etc", fs::perms(0555));
+    r = tooltest::run("updatepick", {}, t.path() / "work", env);
+    EXPECT_EQ(r.out, " _error1\n");
+    fs::permissions(t.path() / "inst/etc", fs::perms(0755));
+    fs::remove_all(t.path() / "inst/etc");
+  }
+  // an update/ that is a file lists nothing
   fs::remove_all(t.path() / "inst/update");
   t.write("inst/update", "not a folder");
   r = tooltest::run("updatepick", {}, t.path() / "work", env);
