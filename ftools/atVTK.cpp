@@ -237,6 +237,16 @@ bool ataddpointvtk(VtkWriter& w, float x, float y, float z) {
   return putxyz(w, x, y, z);
 }
 
+bool ataddpointsvtk(VtkWriter& w, std::span<const std::array<float, 3>> points) {
+  if (!w.isopen()) return false;
+  if (!w.binary()) {
+    for (const std::array<float, 3>& p : points)
+      if (!putxyz(w, p[0], p[1], p[2])) return false;
+    return true;
+  }
+  return putwords(w, 3 * points.size(), [&](std::size_t i) { return word(points[i / 3][i % 3]); });
+}
+
 bool atbegincellsvtk(VtkWriter& w, std::int64_t listsize) {
   if (!w.isopen()) return false;
   const std::int32_t fixed = cellsize(w.kind);
@@ -274,6 +284,30 @@ bool ataddcellvtk(VtkWriter& w, std::span<const std::int32_t> nodes) {
   for (const std::string& rec : fwrite_records(*w.cellformat, args))
     if (!putline(w, rec)) return false;
   return true;
+}
+
+bool ataddcelllistvtk(VtkWriter& w, std::span<const std::int32_t> list) {
+  if (!w.isopen()) return false;
+  const std::int32_t fixed = cellsize(w.kind);
+  for (std::size_t at = 0; at < list.size(); at += static_cast<std::size_t>(list[at]) + 1) {
+    const std::int32_t n = list[at];
+    if (n < 0 || (fixed > 0 && n != fixed) || static_cast<std::size_t>(n) >= list.size() - at)
+      return mark(w, false);
+  }
+  if (!w.binary()) {
+    for (std::size_t at = 0; at < list.size(); at += static_cast<std::size_t>(list[at]) + 1)
+      if (!ataddcellvtk(w, list.subspan(at + 1, static_cast<std::size_t>(list[at])))) return false;
+    return true;
+  }
+  std::int32_t left = 0;  // node numbers still due of the current cell
+  return putwords(w, list.size(), [&](std::size_t i) {
+    if (left == 0) {
+      left = list[i];
+      return word(list[i]);
+    }
+    --left;
+    return word(list[i] - 1);
+  });
 }
 
 bool atcelltypesvtk(VtkWriter& w, std::span<const std::int8_t> types) {

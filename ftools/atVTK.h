@@ -11,6 +11,7 @@
 // for a file any part of which was not written.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -70,11 +71,17 @@ std::string vtktempname(std::string_view filename);
 bool atopenvtk(VtkWriter& w, std::string_view filename, std::string_view title,
                std::int32_t npoints, std::int32_t ncells, int kind, int mode = kVtkBinary);
 bool ataddpointvtk(VtkWriter& w, float x, float y, float z);
+// The points in one call: the bytes of ataddpointvtk for each, written in blocks.
+bool ataddpointsvtk(VtkWriter& w, std::span<const std::array<float, 3>> points);
 // The cell header line; listsize (total of node counts plus one per cell) is used by kinds 4-6.
 bool atbegincellsvtk(VtkWriter& w, std::int64_t listsize = 0);
 // One cell of 1-based node numbers: kinds 1, 2, 3 take the first 8, 4 or 3 entries (false when
 // fewer are given); kinds 4-6 the leading non-zero entries.
 bool ataddcellvtk(VtkWriter& w, std::span<const std::int32_t> nodes);
+// Cells in one call from a list of, per cell, its node count and that many 1-based node
+// numbers: the bytes of ataddcellvtk for each. false (nothing written) when a count runs past
+// the list's end, is negative, or differs from the fixed count of kinds 1-3.
+bool ataddcelllistvtk(VtkWriter& w, std::span<const std::int32_t> list);
 // CELL_TYPES: 12 for every cell of kind 1; the caller's type per cell for kind 4 (false when
 // fewer than the cell count are given); nothing for the other kinds.
 bool atcelltypesvtk(VtkWriter& w, std::span<const std::int8_t> types = {});

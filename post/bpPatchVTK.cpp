@@ -118,40 +118,43 @@ void bpPatchVTK(BpContext& c) {
   if (ps.patch == 0) bpError(m, s, bpMsg(m, 22));
   if (p.PostFix == "?") p.PostFix = ps.name;
   const std::vector<std::int32_t>& fcList = cs.Patches(ps.patch).fcList;
-  std::int64_t listsize = 0;  // 2
+  // 2: the faces' node lists, kept in one array (count, nodes) for the cell lines: a second
+  // walk over the face records, scattered through the grid, would cost as much as the first.
+  std::vector<std::int32_t> corners;
+  std::vector<std::int32_t> nodeof;  // the node of each point
   for (const std::int32_t f : fcList) {
     const BpFace& face = cs.faces(std::abs(f));
     const int n = faceNodes(face);
-    listsize += n + 1;
-    for (int k = 0; k < n; ++k)
-      FNodNewID[static_cast<std::size_t>(face.nodes[static_cast<std::size_t>(k)])] = 1;
-  }
-  std::vector<std::int32_t> nodeof;  // the node of each point
-  for (std::int32_t n = 1; n <= cs.NoNodes; ++n)
-    if (FNodNewID[static_cast<std::size_t>(n)] != 0) {
-      nodeof.push_back(n);
-      FNodNewID[static_cast<std::size_t>(n)] = static_cast<std::int32_t>(nodeof.size());
+    corners.push_back(n);
+    for (int k = 0; k < n; ++k) {
+      const std::int32_t node = face.nodes[static_cast<std::size_t>(k)];
+      std::int32_t& mark = FNodNewID[static_cast<std::size_t>(node)];
+      if (mark == 0) nodeof.push_back(node);
+      mark = 1;
+      corners.push_back(node);
     }
+  }
+  const auto listsize = static_cast<std::int64_t>(corners.size());
+  // The points in the order of their nodes, numbered from 1.
+  std::sort(nodeof.begin(), nodeof.end());
+  for (std::size_t q = 0; q < nodeof.size(); ++q)
+    FNodNewID[static_cast<std::size_t>(nodeof[q])] = static_cast<std::int32_t>(q + 1);
   const std::string name = bpOutputName(m, s, p.PostFix, ".vtk");  // 3
   const auto npoints = static_cast<std::int32_t>(nodeof.size());
   ft::VtkWriter w;
   bool ok = ft::atopenvtk(w, name, "Patch Faces", npoints, static_cast<std::int32_t>(fcList.size()),
                           ft::kVtkPolygons, m.binary ? ft::kVtkBinary : 1);
-  for (const std::int32_t n : nodeof) {  // 4
-    const std::array<float, 3> x = patchPoint(ps, cs.nodes(n));
-    ok = ok && ft::ataddpointvtk(w, p.coordscale[0] * x[0] + p.coordoffset[0],
-                                 p.coordscale[1] * x[1] + p.coordoffset[1],
-                                 p.coordscale[2] * x[2] + p.coordoffset[2]);
+  std::vector<std::array<float, 3>> points(nodeof.size());  // 4
+  for (std::size_t q = 0; q < nodeof.size(); ++q) {
+    const std::array<float, 3> x = patchPoint(ps, cs.nodes(nodeof[q]));
+    for (std::size_t a = 0; a < 3; ++a) points[q][a] = p.coordscale[a] * x[a] + p.coordoffset[a];
   }
-  ok = ok && ft::atbegincellsvtk(w, listsize);  // 5
-  for (const std::int32_t f : fcList) {
-    const BpFace& face = cs.faces(std::abs(f));
-    std::array<std::int32_t, kBpFaceNodes> ids{};
-    for (int k = 0; k < faceNodes(face); ++k)
-      ids[static_cast<std::size_t>(k)] =
-          FNodNewID[static_cast<std::size_t>(face.nodes[static_cast<std::size_t>(k)])];
-    ok = ok && ft::ataddcellvtk(w, ids);
-  }
+  ok = ok && ft::ataddpointsvtk(w, points);
+  ok = ok && ft::atbegincellsvtk(w, listsize);  // 5: the node lists in point numbers
+  for (std::size_t at = 0; at < corners.size(); at += static_cast<std::size_t>(corners[at]) + 1)
+    for (std::size_t k = 1; k <= static_cast<std::size_t>(corners[at]); ++k)
+      corners[at + k] = FNodNewID[static_cast<std::size_t>(corners[at + k])];
+  ok = ok && ft::ataddcelllistvtk(w, corners);
   ok = ok && ft::atcelltypesvtk(w);
   std::vector<float> onef, onefcv, sum, weight;  // 6
   bpAllocate(m, s, "FNodNewID/curF", [&] {

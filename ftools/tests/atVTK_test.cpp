@@ -235,6 +235,56 @@ TEST_F(VtkTest, BinaryHeaderAndCellLine) {
       }());
 }
 
+TEST_F(VtkTest, PointsAndCellListsInOneCallWriteTheSameBytes) {
+  // A polygon file of 600 points (more than one write block) and cells of 3, 4, 0 and 20
+  // nodes, written point by point and cell by cell, and in two calls; both forms.
+  std::vector<std::array<float, 3>> pts;
+  for (int k = 0; k < 600; ++k) pts.push_back({0.5f * k, -1.0f / (k + 1), 1e-3f * k});
+  const std::vector<std::vector<std::int32_t>> cells = {
+      {1, 2, 3}, {600, 4, 5, 599}, {}, std::vector<std::int32_t>(20, 7)};
+  std::vector<std::int32_t> list;
+  for (const auto& c : cells) {
+    list.push_back(static_cast<std::int32_t>(c.size()));
+    list.insert(list.end(), c.begin(), c.end());
+  }
+  for (const int mode : {1, kVtkBinary}) {
+    const auto write = [&](const std::string& name, bool bulk) {
+      VtkWriter w;
+      ASSERT_TRUE(atopenvtk(w, path(name), "p", 600, 4, kVtkPolygons, mode));
+      if (bulk) {
+        ASSERT_TRUE(ataddpointsvtk(w, pts));
+      } else {
+        for (const auto& p : pts) ASSERT_TRUE(ataddpointvtk(w, p[0], p[1], p[2]));
+      }
+      ASSERT_TRUE(atbegincellsvtk(w, static_cast<std::int64_t>(list.size())));
+      if (bulk) {
+        ASSERT_TRUE(ataddcelllistvtk(w, list));
+      } else {
+        for (const auto& c : cells) ASSERT_TRUE(ataddcellvtk(w, c));
+      }
+      ASSERT_TRUE(atclosevtk(w));
+    };
+    write("one", false);
+    write("all", true);
+    EXPECT_EQ(slurp(path("all.vtk")), slurp(path("one.vtk"))) << mode;
+  }
+  // Lists that do not hold their counts write nothing and fail the file.
+  const std::vector<std::vector<std::int32_t>> bad = {{3, 1, 2}, {-1, 1}, {2, 1, 2, 4}};
+  for (const auto& l : bad) {
+    VtkWriter w;
+    ASSERT_TRUE(atopenvtk(w, path("bad"), "b", 0, 1, kVtkPolygons));
+    ASSERT_TRUE(atbegincellsvtk(w, 3));
+    EXPECT_FALSE(ataddcelllistvtk(w, l)) << l.size();
+    EXPECT_FALSE(atclosevtk(w));
+    EXPECT_FALSE(fs::exists(path("bad.vtk")));
+  }
+  VtkWriter hex;  // a fixed kind takes only its own count
+  ASSERT_TRUE(atopenvtk(hex, path("hex"), "h", 8, 1, kVtkHexahedra));
+  ASSERT_TRUE(atbegincellsvtk(hex));
+  const std::int32_t four[] = {4, 1, 2, 3, 4};
+  EXPECT_FALSE(ataddcelllistvtk(hex, four));
+}
+
 TEST_F(VtkTest, VariableCellsEndAtTheFirstZero) {
   for (int mode : {1, 2}) {
     VtkWriter w;

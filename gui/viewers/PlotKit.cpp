@@ -3,6 +3,7 @@
 #include <qcustomplot.h>
 
 #include <QFontMetrics>
+#include <algorithm>
 #include <cmath>
 
 namespace viewers {
@@ -27,8 +28,9 @@ TPlotKit::~TPlotKit() = default;
 
 void TPlotKit::BeginGraph(int width, int height, const QColor& background,
                           const QColor& axisColor) {
-  plot_->clearGraphs();
+  plot_->clearPlottables();  // the polylines too, not only the marker graphs
   plot_->clearItems();
+  legend_.clear();
   px_.clear();
   py_.clear();
   frame_ = gui::TPlotFrame{};
@@ -76,17 +78,77 @@ void TPlotKit::Polyline(const std::vector<double>& x, const std::vector<double>&
   py_.insert(py_.end(), y.begin(), y.end());
 }
 
-void TPlotKit::Markers(const std::vector<double>& x, const std::vector<double>& y,
-                       const QColor& color, int style, int size) {
+namespace {
+
+// Marker style 1..8 (another value: 1) at the size the kit gives it.
+QCPScatterStyle MarkerStyle(int style, const QColor& color, int size) {
   static const QCPScatterStyle::ScatterShape shapes[] = {
       QCPScatterStyle::ssSquare,  QCPScatterStyle::ssCircle, QCPScatterStyle::ssTriangle,
       QCPScatterStyle::ssDiamond, QCPScatterStyle::ssCross,  QCPScatterStyle::ssPlus,
       QCPScatterStyle::ssStar,    QCPScatterStyle::ssDisc};
   const int s = style < 1 || style > 8 ? 0 : style - 1;
+  return QCPScatterStyle(shapes[s], color, color, 2 * size + 3);
+}
+
+constexpr int kLegendSample = 24;  // pixels of a row's line sample or marker column
+constexpr int kLegendGap = 6;      // pixels between the sample and the name, and around
+
+}  // namespace
+
+void TPlotKit::Markers(const std::vector<double>& x, const std::vector<double>& y,
+                       const QColor& color, int style, int size) {
   QCPGraph* g = plot_->addGraph();
   g->setData(QVector<double>(x.begin(), x.end()), QVector<double>(y.begin(), y.end()), true);
   g->setLineStyle(QCPGraph::lsNone);
-  g->setScatterStyle(QCPScatterStyle(shapes[s], color, color, 2 * size + 3));
+  g->setScatterStyle(MarkerStyle(style, color, size));
+}
+
+void TPlotKit::FilledRect(double x1, double y1, double x2, double y2, const QColor& fill,
+                          const QColor& border) {
+  auto* r = new QCPItemRect(plot_.get());
+  r->topLeft->setCoords(std::min(x1, x2), std::max(y1, y2));
+  r->bottomRight->setCoords(std::max(x1, x2), std::min(y1, y2));
+  r->setBrush(fill);
+  r->setPen(QPen(border));
+  r->setAntialiased(false);
+}
+
+void TPlotKit::LegendEntry(int kind, const QString& name, const QColor& color, int style,
+                           int width) {
+  legend_.push_back({kind, name, color, style, width});
+}
+
+QSize TPlotKit::LegendSize() const {
+  if (legend_.empty()) return {0, 0};
+  const QFontMetrics fm(frame_.Font);
+  int names = 0;
+  for (const Entry& e : legend_) names = std::max(names, fm.horizontalAdvance(e.name));
+  const int row = std::max(fm.height(), 12);
+  return {kLegendGap + kLegendSample + kLegendGap + names + kLegendGap,
+          kLegendGap + row * static_cast<int>(legend_.size()) + kLegendGap};
+}
+
+void TPlotKit::DrawLegend(QImage& image, int x, int y) const {
+  if (legend_.empty()) return;
+  QCPPainter p(&image);
+  p.setFont(frame_.Font);
+  const QFontMetrics fm(frame_.Font);
+  const int row = std::max(fm.height(), 12);
+  for (std::size_t k = 0; k < legend_.size(); ++k) {
+    const Entry& e = legend_[k];
+    const int top = y + kLegendGap + row * static_cast<int>(k), mid = top + row / 2;
+    const int sample = x + kLegendGap;
+    if (e.kind == kLegendMarker) {
+      p.setPen(QPen(e.color));
+      MarkerStyle(e.style, e.color, 2).drawShape(&p, sample + kLegendSample / 2.0, mid);
+    } else {
+      p.setPen(QPen(e.color, e.width));
+      p.drawLine(QLineF(sample, mid, sample + kLegendSample, mid));
+    }
+    p.setPen(frame_.TextColor);
+    p.drawText(QRect(sample + kLegendSample + kLegendGap, top, image.width(), row),
+               Qt::AlignLeft | Qt::AlignVCenter, e.name);
+  }
 }
 
 QImage TPlotKit::EndGraph() {

@@ -1,13 +1,15 @@
 // The 2D plotting kit of the graph viewers over QCustomPlot: a graph of a given pixel size with
 // its background, axis colour and font, the plot area with margins counted in characters,
-// titled axes, polylines and point markers in data coordinates, drawn into an image; and the
-// point of the graph picked with the mouse.
+// titled axes, polylines, point markers and filled rectangles in data coordinates, drawn into an
+// image, with a legend of line and marker entries; and the point of the graph picked with the
+// mouse.
 #pragma once
 
 #include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -54,8 +56,21 @@ class TPlotKit {
   // size (pixels) at each point.
   void Markers(const std::vector<double>& x, const std::vector<double>& y, const QColor& color,
                int style, int size);
+  // A rectangle filled with `fill` and outlined in `border`, corners in data coordinates.
+  void FilledRect(double x1, double y1, double x2, double y2, const QColor& fill,
+                  const QColor& border);
   // The graph as an image of its size.
   QImage EndGraph();
+
+  // The legend: one row per entry in the graph font, a line sample (kind 0) or a marker of the
+  // style (kind 2) in the entry's colour, then its name. Entries are kept until BeginGraph.
+  static constexpr int kLegendLine = 0, kLegendMarker = 2;
+  void LegendEntry(int kind, const QString& name, const QColor& color, int style = 1,
+                   int width = 1);
+  // The legend's width and height in pixels.
+  QSize LegendSize() const;
+  // The legend with its top-left corner at (x, y) of the image.
+  void DrawLegend(QImage& image, int x, int y) const;
 
   // The picked point: the nearest drawn point within 8 pixels of a left press (mouse mode 1),
   // followed while the button is held. PickIndex is -1 when none.
@@ -73,6 +88,13 @@ class TPlotKit {
   void Pick(const QPoint& at);
   std::unique_ptr<QCustomPlot> plot_;
   gui::TPlotFrame frame_;
+  struct Entry {
+    int kind;
+    QString name;
+    QColor color;
+    int style, width;
+  };
+  std::vector<Entry> legend_;
   std::vector<double> px_, py_;  // the drawn points
   bool pressed_ = false;
 };

@@ -17,11 +17,31 @@
 
 namespace sparsity {
 
+namespace {
+
+// a * extent / n to the nearest integer, (2 a extent + n) div 2n, by a multiplication with the
+// reciprocal and one correction step: a division per entry of a large graph costs more than
+// the rest of drawing it.
+class Nearest {
+ public:
+  Nearest(long long extent, long long n) : extent_(extent), n_(n), d_(2 * n), inv_(1.0 / d_) {}
+  int operator()(long long a) const {
+    const long long num = 2 * a * extent_ + n_;
+    long long q = static_cast<long long>(static_cast<double>(num) * inv_);
+    if (q * d_ > num) --q;
+    if ((q + 1) * d_ <= num) ++q;
+    return static_cast<int>(q);
+  }
+
+ private:
+  long long extent_, n_, d_;
+  double inv_;
+};
+
+}  // namespace
+
 QPoint CellOrigin(int column, int row, int width, int height, int n) {
-  const auto nearest = [n](long long a, long long b) {
-    return static_cast<int>((2 * a * b + n) / (2LL * n));
-  };
-  return {nearest(column, width), nearest(row, height)};
+  return {Nearest(width, n)(column), Nearest(height, n)(row)};
 }
 
 void DrawSparsity(QImage& image, const casefile::TMatrixGraph& graph, int size) {
@@ -31,26 +51,30 @@ void DrawSparsity(QImage& image, const casefile::TMatrixGraph& graph, int size) 
   const int w = image.width(), h = image.height();
   QRgb* const bits = reinterpret_cast<QRgb*>(image.bits());
   const std::size_t stride = static_cast<std::size_t>(image.bytesPerLine()) / sizeof(QRgb);
-  // The square at the corner, cut at the picture's edges.
-  const auto square = [&](QPoint at, QRgb colour) {
+  // The square at (x, y) of row y's pixels, cut at the picture's edges (x and y are never
+  // negative: the reader keeps the columns within 1..n).
+  const auto square = [w, h, size, stride](int x, int y, QRgb* line, QRgb colour) {
     if (size == 1) {
-      if (at.x() >= 0 && at.x() < w && at.y() >= 0 && at.y() < h)
-        bits[static_cast<std::size_t>(at.y()) * stride + static_cast<std::size_t>(at.x())] = colour;
+      if (x < w && y < h) line[x] = colour;
       return;
     }
-    const int x0 = std::max(at.x(), 0), x1 = std::min(at.x() + size, w);
-    const int y0 = std::max(at.y(), 0), y1 = std::min(at.y() + size, h);
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) bits[static_cast<std::size_t>(y) * stride + x] = colour;
+    const int x1 = std::min(x + size, w), y1 = std::min(y + size, h);
+    for (int yy = y; yy < y1; ++yy, line += stride)
+      for (int xx = x; xx < x1; ++xx) line[xx] = colour;
   };
   const QRgb black = qRgb(0, 0, 0), red = qRgb(255, 0, 0);
   const int rows = graph.rows();
+  const Nearest xOf(w, n), yOf(h, n);
   for (int i = 0; i < n; ++i) {
-    square(CellOrigin(i, i, w, h, n), black);
+    const int y = yOf(i);
+    QRgb* const line = bits + static_cast<std::size_t>(y) * stride;
+    square(xOf(i), y, line, black);
     if (i >= rows) continue;
     const std::int32_t last = graph.rowStart[static_cast<std::size_t>(i) + 1];
-    for (std::int32_t p = graph.rowStart[static_cast<std::size_t>(i)]; p < last; ++p)
-      square(CellOrigin(graph.cols[static_cast<std::size_t>(p)] - 1, i, w, h, n), red);
+    for (std::int32_t p = graph.rowStart[static_cast<std::size_t>(i)]; p < last; ++p) {
+      const std::int32_t column = graph.cols[static_cast<std::size_t>(p)] - 1;
+      if (column >= 0) square(xOf(column), y, line, red);
+    }
   }
 }
 

@@ -8,8 +8,11 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
+#include "ftools/tests/kvspawn.h"
 #include "gui/common/testing/kvGuiTest.h"
 #include "gui/viewers/sparsityForm.h"
 #include "gui/viewers/tests/viewertest.h"
@@ -64,6 +67,19 @@ TEST(CellOrigin, NearestPixel) {
   EXPECT_EQ(sparsity::CellOrigin(1, 2, 300, 300, 3), QPoint(100, 200));
   EXPECT_EQ(sparsity::CellOrigin(1, 1, 10, 20, 3), QPoint(3, 7));  // 3.33, 6.67
   EXPECT_EQ(sparsity::CellOrigin(999999, 0, 1000000, 1000000, 1000000), QPoint(999999, 0));
+  // Exactly the integer rounding (2 c w + n) div 2n, also at the halves and for large graphs,
+  // where a product with a reciprocal alone would be off by one.
+  for (const long long n : {1LL, 2LL, 3LL, 7LL, 1000LL, 999983LL, 2147483647LL})
+    for (const long long w : {1LL, 2LL, 999LL, 1000LL, 4096LL, 32767LL})
+      for (long long c : {0LL, 1LL, n / 2, n / 3, n - 2, n - 1}) {
+        if (c < 0 || c >= n) continue;
+        const int want = static_cast<int>((2 * c * w + n) / (2 * n));
+        EXPECT_EQ(sparsity::CellOrigin(static_cast<int>(c), 0, static_cast<int>(w), 1,
+                                       static_cast<int>(n))
+                      .x(),
+                  want)
+            << c << " " << w << " " << n;
+      }
 }
 
 using Sparsity = ViewerTest;
@@ -111,30 +127,32 @@ TEST_F(Sparsity, FaultsOfTheFile) {
   EXPECT_EQ(guitest::countColour(shot, shot.rect(), Qt::red), 1);  // row 0's entry
 }
 
-// casebuild's `.graph` of a 5 x 2 grid (X runs fastest; 13 faces, so 26 links), in its form:
-// every number right-aligned in 12 characters.
-QByteArray FiveByTwoGraph() {
-  const auto line = [](const std::vector<int>& v) {
-    QByteArray l;
-    for (const int i : v) l += QByteArray::number(i).rightJustified(12, ' ');
-    return l + "\n";
-  };
-  QByteArray g = line({10, 26});
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 5; ++x) {
-      const int c = 1 + x + 5 * y;
-      std::vector<int> n;
-      if (y == 1) n.push_back(c - 5);
-      if (x > 0) n.push_back(c - 1);
-      if (x < 4) n.push_back(c + 1);
-      if (y == 0) n.push_back(c + 5);
-      g += line(n);
-    }
-  return g;
+// An octree box of 5 x 2 x 1 cells compiled by casebuild with its cell graph written (13 faces
+// between cells, so 26 links); the graph file's path.
+QString CompiledFiveByTwoGraph(const QTemporaryDir& dir) {
+  const std::filesystem::path at = dir.path().toStdString();
+  std::ofstream(at / "g.k")
+      << "[Macro Variables]\n[Main]\nPrefixResFiles = t\nTypeMesh = 3\nWayOfSolve = 2\n"
+         "[Special Data]\n[Parall]\n[PHI Variables]\nUsed(P)\n[Solver]\n[Control]\n"
+         "[User Data]\n[Internal Sources]\n[XR Grid]\nZone(1) = 5, 5, 1, 1\n[YFI Grid]\n"
+         "Zone(1) = 2, 2, 1, 1\n[ZZ Grid]\nZone(1) = 1, 1, 1, 1\n"
+         "[Unstructed Cartesian Grid]\nMaxLevel = 0\nDbgGraphFile = T\n[Patches]\n"
+         "Box = Domain(10, Water)\nProbe = PATCH(Probe, 7, 0, 0, 0, 0, 0, 0)\n[Properties]\n"
+         "PROP(\"Water.Dens\") = 1000\n[Porous Models]\n[Turbulence]\n[User Variables]\n"
+         "[User Scalars]\n[Vector Variables]\n[User Event]\n[User Fortran Fields]\n"
+         "[Boundary Conditions]\n[Sources]\n[User Fortran Variables]\n"
+         "[User Fortran Subroutines]\n";
+  std::vector<std::string> env = kvtest::environWithout({"KVOR7QT", "KVOROS"});
+  env.push_back(std::string("KVOR7QT=") + KV_STAGE + "/");
+  const int rc =
+      kvtest::spawnWait({std::string(KV_BIN) + "/casebuild", "g.k", "-nologo", "-nogenf90"}, env,
+                        at, at / "casebuild.out");
+  EXPECT_LE(rc, 2) << "casebuild";
+  return QString::fromStdString((at / "t.graph").string());
 }
 
 TEST_F(Sparsity, CasebuildsGraphOfAFiveByTwoGrid) {
-  const QString path = Write("t.graph", FiveByTwoGraph());
+  const QString path = CompiledFiveByTwoGraph(dir_);
   sparsity::TMatViewForm form({path, "3"});
   form.resize(300, 340);
   form.show();
