@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "os/atProcess.h"
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "os/atOS.h"
+#include "os/atProcess.h"
 #include "utility/autools.h"
 #include "utility/multistart/kvbarrier.h"
 
