@@ -110,6 +110,12 @@ TEST(Drivefix, StopsBeforeTouchingAnyFile) {
        " drivefix error: Not found portable file: port.txt\n"},
       {"no argument", "E:\\\na.kcfg\n", {}, 1, ""},
       {"two arguments", "E:\\\na.kcfg\n", {"port.txt", "a.kcfg"}, 1, ""},
+      {"a file that cannot be replaced (no new file can be made beside it)",
+       "E:\\\n/proc/self/comm\na.kcfg\n",
+       {"port.txt"},
+       1,
+       " drivefix: Update USB-drive name from \"E:\\\" to\"D:\\\"\n >file: /proc/self/comm\n"
+       " drivefix error: Cannot rewrite config file: /proc/self/comm\n"},
       {"nothing listed", "E:\\\n! only a comment\n", {"port.txt"}, 0, ""},
       {"the same drive", "D:\\\nmissing.kcfg\n", {"port.txt"}, 0, ""},
   };
