@@ -3,7 +3,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "os/atEncoding.h"
 
@@ -167,6 +169,18 @@ bool TryStrToSingle(std::string_view text, float& value) {
 std::string DatLineToUtf8(std::string_view line) {
   if (!HasHighByte(line) || os::is_valid_utf8(line)) return std::string(line);
   return os::cp1251_to_utf8(line);
+}
+
+bool ReadTextLines(const std::string& fileName, std::vector<std::string>& lines) {
+  lines.clear();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(fileName, ec)) return false;
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) return false;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return false;
+  for (std::size_t pos = 0; pos < text.size();) lines.push_back(DatLineToUtf8(NextLine(text, pos)));
+  return true;
 }
 
 DatTableRead ReadDatTable(const std::string& fileName) {

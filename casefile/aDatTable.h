@@ -59,4 +59,8 @@ DatTableRead ReadDatTable(const std::string& fileName);
 // The line as UTF-8: taken as it is when valid UTF-8, else converted from CP1251.
 std::string DatLineToUtf8(std::string_view line);
 
+// The lines of a text file (LF or CR LF ended; a last line end opens no line), each through
+// DatLineToUtf8; false when the file cannot be read.
+bool ReadTextLines(const std::string& fileName, std::vector<std::string>& lines);
+
 }  // namespace casefile

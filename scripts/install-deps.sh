@@ -28,6 +28,8 @@ PACKAGES=(
   qt6-translations-l10n libgl1-mesa-dri libglu1-mesa-dev xvfb fonts-dejavu-core fonts-liberation
   # FFTW 3 for eddystat's spectra, found by pkg-config
   libfftw3-dev pkg-config
+  # Lua 5.2 (C API) for lathe's scripts, found by pkg-config
+  liblua5.2-dev
 )
 
 missing=()

@@ -55,6 +55,17 @@ std::string char2oem(std::string_view s) {
   return r;
 }
 
+std::string tooltext(OsRule os, std::string_view text) {
+  return os == OsRule::Win ? os::utf8_to_cp1251(text) : std::string(text);
+}
+
+std::string lowerlast(std::string_view name, OsRule os) {
+  std::string r = ft::trimr(name);
+  std::string last = r.substr(ft::lastcomponent(r));
+  ft::tolower(last, os);
+  return r.replace(ft::lastcomponent(r), std::string::npos, last);
+}
+
 // ---- Geometry ------------------------------------------------------------------------------
 
 float arearect(const float* quad) {

@@ -75,6 +75,13 @@ using ft::strtoreal;
 // every other byte (Ё, ё, №, ...) is kept.
 std::string char2oem(std::string_view s);
 
+// A text of the tool's own (UTF-8 in the source) in the code page of the rules: CP1251 under
+// the Windows rules, as it is under the Linux rules.
+std::string tooltext(OsRule os, std::string_view text);
+// The name, trimmed, with its last component (after the last folder delimiter) folded to lower
+// case: a name the tool writes. Folder names keep their letters.
+std::string lowerlast(std::string_view name, OsRule os);
+
 // ---- Vectors and polygons (single precision; a polygon is n points x, y, z in a row) -------
 
 using ft::areapolygon;  // area and unit normal; a degenerate polygon gives 0 and (0, 0, 0)

@@ -3,6 +3,8 @@
 #include <QColorDialog>
 #include <array>
 
+#include "gui/common/kvColor.h"
+
 namespace gui {
 
 std::span<const QColor> GraphOfferedColors() {
@@ -27,6 +29,21 @@ bool ChooseColor(QWidget* parent, QColor& color, std::span<const QColor> offered
   if (dialog.exec() != QDialog::Accepted) return false;
   color = dialog.selectedColor();
   return true;
+}
+
+TColorBox::TColorBox(QWidget* parent) : QPushButton(parent) {
+  setMinimumWidth(80);
+  connect(this, &QPushButton::clicked, this, [this] {
+    QColor c = ColorFromTColor(Selected);
+    if (!ChooseColor(this, c, GraphOfferedColors())) return;
+    SetSelected(TColorFromColor(c));
+    emit ColorChanged();
+  });
+}
+
+void TColorBox::SetSelected(std::int32_t colour) {
+  Selected = colour;
+  setStyleSheet(QString("background-color: %1").arg(ColorFromTColor(colour).name()));
 }
 
 }  // namespace gui

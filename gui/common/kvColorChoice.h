@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QColor>
+#include <QPushButton>
 #include <QWidget>
+#include <cstdint>
 #include <span>
 
 namespace gui {
@@ -17,5 +19,18 @@ std::span<const QColor> GraphOfferedColors();
 // asks for a colour, starting from the given one. True and the colour chosen after OK; false,
 // the colour unchanged, when the dialog was cancelled.
 bool ChooseColor(QWidget* parent, QColor& color, std::span<const QColor> offered);
+
+// A button that shows a colour and lets the user choose another (ChooseColor with the graph
+// colours offered); ColorChanged follows a choice made with OK.
+class TColorBox : public QPushButton {
+  Q_OBJECT
+ public:
+  explicit TColorBox(QWidget* parent);
+  std::int32_t Selected = 0;  // 0x00BBGGRR, a system colour with the top bit
+  void SetSelected(std::int32_t colour);
+
+ signals:
+  void ColorChanged();
+};
 
 }  // namespace gui

@@ -244,6 +244,11 @@ QString TKConfig::GetValue(const QString& name) const {
   return i >= 0 ? Values[i] : QString();
 }
 
+QString ReadExVersion(const KvInstall& install) {
+  TKConfig config;
+  return config.LoadFromFile({}, install) ? config.GetValue("ExVersion") : QString();
+}
+
 QString ExpandEnvMacros(const QString& text) {
   return ExpandMacros(text, EnvValue);
 }

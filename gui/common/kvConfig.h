@@ -72,6 +72,14 @@ class TKConfig {
   int IndexOf(const QString& name) const;
 };
 
+// The edition code of the partner edition in the key ExVersion of kvor.kcfg: fieldscope and
+// casewright show the partner's texts when the value equals it exactly.
+inline constexpr char kPartnerEditionCode[] = "qzvt40386157";
+
+// The value of the key ExVersion of the suite configuration file (<InstallDir>etc/kvor.kcfg),
+// its macros expanded; "" when the file is missing or empty or has no such key.
+QString ReadExVersion(const KvInstall& install);
+
 // Every $(NAME) of the text replaced by the environment variable NAME ("" when unset).
 QString ExpandEnvMacros(const QString& text);
 

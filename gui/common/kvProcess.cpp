@@ -69,13 +69,23 @@ QString NativeProgramPath(const QString& program) {
   return parts.join('/');
 }
 
+QString ProgramToStart(const QStringList& argv, const QString& folder) {
+  int error = ENOENT;
+  QString program;
+  if (argv.isEmpty())
+    error = ENOENT;
+  else if (!folder.isEmpty() && !QFileInfo(folder).isDir())
+    error = QFileInfo::exists(folder) ? ENOTDIR : ENOENT;
+  else
+    program = ResolveProgram(NativeProgramPath(argv.first()), folder, error);
+  if (error == 0) return program;
+  StartFailed(argv, error);
+  return {};
+}
+
 int RunProcess(const QStringList& argv, const QString& folder, bool wait) {
-  if (argv.isEmpty()) return StartFailed(argv, ENOENT);
-  if (!folder.isEmpty() && !QFileInfo(folder).isDir())
-    return StartFailed(argv, QFileInfo::exists(folder) ? ENOTDIR : ENOENT);
-  int error = 0;
-  const QString program = ResolveProgram(NativeProgramPath(argv.first()), folder, error);
-  if (error != 0) return StartFailed(argv, error);
+  const QString program = ProgramToStart(argv, folder);
+  if (program.isEmpty()) return -666;
 
   QProcess p;
   p.setProgram(program);

@@ -16,6 +16,11 @@ namespace gui {
 // such program or folder, 13: not executable), and gives -666.
 int RunProcess(const QStringList& argv, const QString& folder, bool wait);
 
+// The program file RunProcess would start for argv in the folder; empty after the same
+// start-failure box when there is none (no argv, a missing folder, a program that cannot be
+// found or run).
+QString ProgramToStart(const QStringList& argv, const QString& folder);
+
 // A program path of a configured command as this system names it: "\" becomes "/", the folders
 // "bin" and "script" of the install tree are spelt in lower case, ".exe" is dropped and
 // ".bat" becomes ".sh" (script\x.bat -> script/x.sh, BIN\x.exe -> bin/x).

@@ -27,6 +27,7 @@
 #include "ftools/atCalc.h"
 #include "gui/common/kvColor.h"
 #include "gui/common/kvServices.h"
+#include "gui/viewers/GraphPanel.h"
 
 namespace curveplot {
 
@@ -334,15 +335,7 @@ void TForm1::SaveImageClick() {
       gui::MessageDlg("Файл " + name + " уже существует. Перезаписать?", QMessageBox::Warning,
                       QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
     return;
-  QFile file(name);
-  if (!file.open(QIODevice::WriteOnly) || !Chart1->grab().save(&file, "PNG")) {
-    const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QString();
-    file.close();
-    gui::MessageDlg("Ошибка записи файла\n" + name + "\n" + reason, QMessageBox::Critical,
-                    QMessageBox::Ok, this);
-    return;
-  }
-  file.close();
+  if (!viewers::SavePicturePng(Chart1->grab().toImage(), name, this)) return;
   gui::ShowMessage("Файл " + name + " сохранен", this);
 }
 

@@ -1,7 +1,6 @@
 #include "gui/viewers/curveplotWork.h"
 
 #include <QChart>
-#include <QFile>
 #include <QLineSeries>
 #include <QValueAxis>
 #include <algorithm>
@@ -38,22 +37,6 @@ bool number(std::string_view t, double& v) {
   if (t.empty() || t.front() == '+') return false;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
   return ec == std::errc() && end == t.data() + t.size() && std::isfinite(v);
-}
-
-// The file's lines without their line ends; a last line end opens no line.
-std::vector<std::string_view> lines(const QByteArray& bytes) {
-  std::vector<std::string_view> out;
-  const std::string_view all(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-  std::size_t at = 0;
-  while (at < all.size()) {
-    std::size_t nl = all.find('\n', at);
-    if (nl == std::string_view::npos) nl = all.size();
-    std::string_view l = all.substr(at, nl - at);
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    out.push_back(l);
-    at = nl + 1;
-  }
-  return out;
 }
 
 }  // namespace
@@ -128,11 +111,9 @@ void TFunc::Draw(QChart& chart) const {
 }
 
 TLoadResult Tlag::LoadFromFile(const QString& fileName) {
-  QFile f(fileName);
-  if (!f.open(QIODevice::ReadOnly)) return {false, kBadFormat};
-  const QByteArray bytes = f.readAll();
-  const std::vector<std::string_view> text = lines(bytes);
-  const std::string header = text.empty() ? std::string() : casefile::DatLineToUtf8(text[0]);
+  std::vector<std::string> text;
+  if (!casefile::ReadTextLines(fileName.toStdString(), text)) return {false, kBadFormat};
+  const std::string header = text.empty() ? std::string() : text[0];
   std::vector<QString> names;
   int start = 0, end = 0;
   for (int from = 1; NextToken(header, from, start, end); from = end + 1) {

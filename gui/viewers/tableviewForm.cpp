@@ -4,10 +4,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
@@ -20,23 +18,14 @@
 #include "gui/common/kvColor.h"
 #include "gui/common/kvConfig.h"
 #include "gui/common/kvServices.h"
+#include "gui/viewers/GraphPanel.h"
 #include "gui/viewers/tableviewSetDlg.h"
 
 namespace tableview {
 
 namespace {
 
-const char* const kMouseHint = " Используйте мышь для определения координат графика";
 const char* const kCaption = "Kvor: Утилита просмотра графиков: ";
-
-QToolButton* ToolButton(QWidget* parent, const char* name, const QString& text,
-                        const QString& hint) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(name);
-  b->setText(text);
-  b->setToolTip(hint);
-  return b;
-}
 
 }  // namespace
 
@@ -44,22 +33,21 @@ TMainForm::TMainForm(const QString& tableFile, QWidget* parent)
     : QMainWindow(parent), TableFile(tableFile) {
   setObjectName("MainForm");
   IniPropStorage = new gui::KvFormStorage(this);
-  auto* central = new QWidget(this);
-  auto* layout = new QVBoxLayout(central);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  Panel_tools = new QWidget(central);
-  Panel_tools->setObjectName("Panel_tools");
-  auto* tools = new QHBoxLayout(Panel_tools);
-  OPenButton = ToolButton(Panel_tools, "OPenButton", "Открыть", "Открытие скрипт-файла   ");
-  SaveButton = ToolButton(Panel_tools, "SaveButton", "PNG", "Сохранение графика    ");
+  const viewers::TWindowFrame frame = viewers::WindowFrame(*this);
+  QVBoxLayout* layout = frame.column;
+  QWidget* central = layout->parentWidget();
+  Panel_tools = frame.tools;
+  QHBoxLayout* tools = frame.toolRow;
+  OPenButton =
+      viewers::ToolButton(Panel_tools, "OPenButton", "Открыть", "Открытие скрипт-файла   ");
+  SaveButton = viewers::ToolButton(Panel_tools, "SaveButton", "PNG", "Сохранение графика    ");
   PhiCB = new QComboBox(Panel_tools);
   PhiCB->setObjectName("PhiCB");
   PhiCB->setMinimumContentsLength(16);
   MarkerCB = new QCheckBox("Маркеры", Panel_tools);
   MarkerCB->setObjectName("MarkerCB");
-  SetButton = ToolButton(Panel_tools, "SetButton", "Настройки", "Настройки    ");
-  ExitButton = ToolButton(Panel_tools, "ExitButton", "Выход", "Выход   ");
+  SetButton = viewers::ToolButton(Panel_tools, "SetButton", "Настройки", "Настройки    ");
+  ExitButton = viewers::ToolButton(Panel_tools, "ExitButton", "Выход", "Выход   ");
   for (QWidget* w :
        std::initializer_list<QWidget*>{OPenButton, SaveButton, PhiCB, MarkerCB, SetButton})
     tools->addWidget(w);
@@ -80,18 +68,10 @@ TMainForm::TMainForm(const QString& tableFile, QWidget* parent)
   auto* page2 = new QVBoxLayout(Page2);
   page2->setContentsMargins(0, 0, 0, 0);
   page2->addWidget(Panel_graph);
-  GraphImage = new QLabel(Panel_graph);
-  GraphImage->setObjectName("GraphImage");
-  GraphImage->setMinimumSize(1, 1);
-  GraphImage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-  auto* graph = new QVBoxLayout(Panel_graph);
-  graph->setContentsMargins(0, 0, 0, 0);
-  graph->addWidget(GraphImage);
+  GraphImage = viewers::GraphLabel(Panel_graph);
   Notebook->addWidget(Page1);
   Notebook->addWidget(Page2);
-  layout->addWidget(Panel_tools);
   layout->addWidget(Notebook, 1);
-  setCentralWidget(central);
   StatusBar = new QStatusBar(this);
   StatusBar->setObjectName("StatusBar");
   setStatusBar(StatusBar);
@@ -102,8 +82,8 @@ TMainForm::TMainForm(const QString& tableFile, QWidget* parent)
   connect(ExitButton, &QToolButton::clicked, this, &QWidget::close);
   connect(PhiCB, &QComboBox::currentIndexChanged, this, &TMainForm::RedrawGraph);
   connect(MarkerCB, &QCheckBox::clicked, this, &TMainForm::RedrawGraph);
-  Panel_graph->installEventFilter(this);
-  GraphImage->installEventFilter(this);
+  Panel =
+      new viewers::TGraphPanel(Kit, Panel_graph, GraphImage, StatusBar, [this] { RedrawGraph(); });
   FormCreate();
 }
 
@@ -211,21 +191,13 @@ QImage TMainForm::DrawTableGraph(int width, int height) {
 }
 
 void TMainForm::ShowGraphPoint() {
-  StatusBar->showMessage(
-      QString::asprintf(" Точка графика: X = %.5g/ F = %.5g", Kit.PickX, Kit.PickY));
+  Panel->ShowGraphPoint();
 }
 
 bool TMainForm::SaveGraphPng(const QString& fileName, int height, int width) {
-  const QImage image = DrawTableGraph(width, height);
-  QFile file(fileName);
-  if (!image.isNull() && file.open(QIODevice::WriteOnly) &&
-      image.convertToFormat(QImage::Format_RGB888).save(&file, "PNG"))
-    return true;
-  const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QString();
-  file.close();
-  gui::MessageDlg("Ошибка записи файла\n" + fileName + "\n" + reason, QMessageBox::Critical,
-                  QMessageBox::Ok, this);
-  return false;
+  const bool ok = viewers::SavePicturePng(DrawTableGraph(width, height), fileName, this);
+  RedrawGraph();  // the kit back at the screen's size, for the mouse
+  return ok;
 }
 
 void TMainForm::LoadGraphSettings() {
@@ -273,44 +245,16 @@ void TMainForm::SetButtonClick() {
 
 void TMainForm::GraphImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift,
                                     const QPoint& at) {
-  Kit.ClearPick();
-  Kit.MouseDown(button, at);
-  if (Kit.PickIndex >= 0 && Kit.MouseMode == 1 && !(shift & Qt::ControlModifier)) ShowGraphPoint();
+  Panel->MouseDown(button, shift, at);
 }
 
 void TMainForm::GraphImageMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift,
                                     const QPoint& at) {
-  Kit.MouseMove(buttons, at);
-  if (Kit.PickIndex >= 0 && Kit.MouseMode == 1 && !(shift & Qt::ControlModifier)) ShowGraphPoint();
+  Panel->MouseMove(buttons, shift, at);
 }
 
 void TMainForm::GraphImageMouseUp() {
-  Kit.ClearPick();
-  Kit.MouseUp();
-  StatusBar->showMessage(kMouseHint);
-}
-
-bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Panel_graph && event->type() == QEvent::Resize) {
-    RedrawGraph();
-    StatusBar->showMessage(kMouseHint);
-  } else if (watched == GraphImage) {
-    const auto* m = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-        GraphImageMouseDown(m->button(), m->modifiers(), m->position().toPoint());
-        break;
-      case QEvent::MouseMove:
-        GraphImageMouseMove(m->buttons(), m->modifiers(), m->position().toPoint());
-        break;
-      case QEvent::MouseButtonRelease:
-        GraphImageMouseUp();
-        break;
-      default:
-        break;
-    }
-  }
-  return QMainWindow::eventFilter(watched, event);
+  Panel->MouseUp();
 }
 
 int run(int argc, char** argv) {

@@ -9,6 +9,7 @@
 
 #include "casefile/aDatTable.h"
 #include "gui/common/kvConfigStore.h"
+#include "gui/viewers/GraphPanel.h"
 #include "gui/viewers/PlotKit.h"
 
 class QCheckBox;
@@ -57,6 +58,7 @@ class TMainForm : public QMainWindow {
   QString TableFile;
   TGraphSettings Settings;
   viewers::TPlotKit Kit;
+  viewers::TGraphPanel* Panel;
 
   void FormCreate();
   void FormDestroy();
@@ -80,7 +82,6 @@ class TMainForm : public QMainWindow {
   void GraphImageMouseUp();
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 

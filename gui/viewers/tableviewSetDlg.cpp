@@ -16,19 +16,6 @@
 
 namespace tableview {
 
-TColorBox::TColorBox(QWidget* parent) : QPushButton(parent) {
-  setMinimumWidth(80);
-  connect(this, &QPushButton::clicked, this, [this] {
-    QColor c = gui::ColorFromTColor(Selected);
-    if (gui::ChooseColor(this, c, gui::GraphOfferedColors())) SetSelected(gui::TColorFromColor(c));
-  });
-}
-
-void TColorBox::SetSelected(std::int32_t colour) {
-  Selected = colour;
-  setStyleSheet(QString("background-color: %1").arg(gui::ColorFromTColor(colour).name()));
-}
-
 TSetDialog::TSetDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("SetDialog");
   setWindowTitle("Настройка графика");

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <cstdint>
 
+#include "gui/common/kvColorChoice.h"
 #include "gui/common/kvConfigStore.h"
 
 class QLineEdit;
@@ -15,13 +16,7 @@ namespace tableview {
 
 struct TGraphSettings;
 
-// A button that shows a colour and lets the user choose another.
-class TColorBox : public QPushButton {
- public:
-  explicit TColorBox(QWidget* parent);
-  std::int32_t Selected = 0;  // 0x00BBGGRR, a system colour with the top bit
-  void SetSelected(std::int32_t colour);
-};
+using gui::TColorBox;
 
 class TSetDialog : public QDialog {
  public:

@@ -380,4 +380,14 @@ TEST_F(AutoolsFiles, ReplacingFileOnlyWhenWhole) {
   EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt", "link.txt"}));
 }
 
+TEST(AutoolsNames, ToolTextsAndWrittenNames) {
+  EXPECT_EQ(ut::tooltext(OsRule::Linux, "Файл"), "Файл");
+  EXPECT_EQ(ut::tooltext(OsRule::Win, "Файл"), "\xD4\xE0\xE9\xEB");
+  // only the last component folds, under either rules' letters
+  EXPECT_EQ(ut::lowerlast("Out.D/Part.STL  ", OsRule::Linux), "Out.D/part.stl");
+  EXPECT_EQ(ut::lowerlast("C:\\Cases\\BODY", OsRule::Win), "C:\\Cases\\body");
+  EXPECT_EQ(ut::lowerlast("Папка/ТЕЛО", OsRule::Linux), "Папка/тело");
+  EXPECT_EQ(ut::lowerlast("", OsRule::Linux), "");
+}
+
 }  // namespace

@@ -125,6 +125,36 @@ TEST(TKConfig, Cp1251CopyGivesTheSameTable) {
   EXPECT_EQ(utf8.GetValue("ПУТЬ"), "Канал с блоком/ёж");
 }
 
+// ExVersion of <install>etc/kvor.kcfg: missing file or key give "", macros are expanded, a later
+// line replaces an earlier one.
+TEST(ReadExVersion, FromTheInstallFoldersConfiguration) {
+  struct Case {
+    const char* what;
+    const char* text;  // nullptr: no file
+    const char* value;
+  };
+  EnvGuard env;
+  env.set("KV_EDITION", QString("qzvt40386157"));
+  const Case cases[] = {
+      {"no file", nullptr, ""},
+      {"empty file", "", ""},
+      {"no key", "sPostKvor := fieldscope\n", ""},
+      {"plain", "ExVersion := 7\n", "7"},
+      {"other letter case of the key", "exversion = abc\n", "abc"},
+      {"environment macro", "ExVersion := $(KV_EDITION)\n", "qzvt40386157"},
+      {"macro of a key", "Code := qz\nExVersion := $(Code)vt\n", "qzvt"},
+      {"two lines", "ExVersion := first\nExVersion := second\n", "second"},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("etc"));
+    if (c.text) Write(dir, "etc/kvor.kcfg", c.text);
+    gui::KvInstall in;
+    in.InstallDir = dir.path() + "/";
+    EXPECT_EQ(gui::ReadExVersion(in), c.value) << c.what;
+  }
+}
+
 // The install tree's own file, found from the install folder with an empty name.
 TEST(TKConfig, StagedFileByEmptyName) {
   EnvGuard env;

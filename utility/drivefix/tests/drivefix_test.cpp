@@ -10,17 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "ftools/tests/kvtest.h"
 #include "utility/tests/tooltest.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Every file below the folder with its bytes (a changed, added or left-over file shows).
+// Every file below the folder with its bytes (a changed, added or left-over file shows), but
+// the console file of tooltest::run.
 std::map<std::string, std::string> tree(const fs::path& dir) {
   std::map<std::string, std::string> t;
   for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.is_regular_file()) t[fs::relative(e.path(), dir).string()] = kvtest::bytesOf(e.path());
+    if (e.is_regular_file() && e.path().filename() != "console.txt")
+      t[fs::relative(e.path(), dir).string()] = kvtest::bytesOf(e.path());
   return t;
 }
 
@@ -138,7 +141,7 @@ TEST(Drivefix, IsIdleWithoutDriveLetters) {
   const auto before = tree(t.path());
   // as a program under the Linux rules, and under the Windows rules in a folder without a drive
   for (const std::string kvoros : {"", "win"}) {
-    const tooltest::Run r = tooltest::run("drivefix", {"port.txt"}, t.path(), {"KVOROS=" + kvoros});
+    const tooltest::Run r = tooltest::run("drivefix", t.path(), {"port.txt"}, kvoros);
     EXPECT_EQ(r.out, " drivefix: drive letters are not used on this system\n") << kvoros;
     EXPECT_EQ(r.status, 0) << kvoros;
     EXPECT_EQ(tree(t.path()), before) << kvoros;

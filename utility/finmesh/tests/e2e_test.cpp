@@ -5,11 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "casefile/kgeo.h"
-#include "casefile/kgr.h"
-#include "os/atOS.h"
 #include "utility/finmesh/finmesh.h"
 #include "utility/finmesh/tests/fmtest.h"
+#include "utility/tests/casetest.h"
 
 namespace {
 
@@ -28,19 +26,11 @@ double tubevolume() {
   return half * (2.3 + fmtest::profileintegral(profile, 1.0));
 }
 
-// A 6 x 6 x 6 box of water around the tube (its bounding box, the fin's radius 1.5) with the
-// tube as a solid block.
+// The tube as a solid block in the box of water (the fin's radius 1.5), the patch's box the
+// tube's bounding box.
 std::string kfile(const std::string& stl) {
-  return "[Macro Variables]\n[Main]\nVariantTitle = \"Finned tube\"\nPrefixResFiles = t\n"
-         "WayOfSolve = 2\nTypeMesh = 1\nIsSteady = T\n[XR Grid]\nZone(-2) = 6, 6, 1, 1\n"
-         "[YFI Grid]\nZone(-2) = 6, 6, 1, 1\n[ZZ Grid]\nZone(0) = 6, 6, 1, 1\n[Patches]\n"
-         "Box = Domain(10, Water)\n"
-         "Tube = 3DPATCH(Tube, 2, -1.5, -1.5, 0, 3, 3, 2.3, " +
-         stl +
-         ")\n[Properties]\nPROP(\"Water.Dens\") = 1000\n[Special Data]\n"
-         "[Boundary Conditions]\n[Parall]\n[PHI Variables]\nUsed(P, UGX)\n[Solver]\n[Control]\n"
-         "[User Data]\n[Internal Sources]\n[Porous Models]\n[Turbulence]\n[User Variables]\n"
-         "[User Scalars]\n[Vector Variables]\n[User Event]\n[User Fortran Fields]\n[Sources]\n";
+  return casetest::boxcase("Finned tube",
+                           "Tube = 3DPATCH(Tube, 2, -1.5, -1.5, 0, 3, 3, 2.3, " + stl + ")\n");
 }
 
 TEST(FinmeshCase, CasebuildTakesTheSurfaceInBothForms) {
@@ -51,36 +41,14 @@ TEST(FinmeshCase, CasebuildTakesTheSurfaceInBothForms) {
     ASSERT_EQ(fm.status, 0) << fm.out;
     const auto facets = fmtest::readstl(dir / "tube.stl");
     EXPECT_NEAR(fmtest::volume(facets), tubevolume(), 1e-5 * tubevolume());
-    fmtest::fs::create_directories(dir / "exezz");
     fmtest::writefile(dir / "case.k", kfile("tube"));
-    std::vector<std::string> env = kvtest::environWithout({"KVOROS", "KFILEDIR", "KVOR7QT"});
-    env.push_back("KVOR7QT=" + std::string(KV_STAGE) + "/");
-    const int rc =
-        kvtest::spawnWait({std::string(KV_BIN) + "/casebuild", "case.k", "-nologo", "-nogenf90"},
-                          env, dir, dir / "casebuild.txt", dir / "casebuild.txt");
-    ASSERT_EQ(rc, 2) << fmtest::readfile(dir / "casebuild.txt");
+    ASSERT_EQ(casetest::casebuild(dir), 2) << fmtest::readfile(dir / "casebuild.txt");
     // the object of the grid file, and the surface casebuild took into its geometry file:
     // the triangles fitted into the box, which is the surface's own bounding box
-    os::Unit u;
-    ASSERT_EQ(cf::kgrOpen(u, (dir / "t.kgr").string()), 1);
-    cf::KgrHeader h;
-    ASSERT_TRUE(cf::readKgrHeader(u, h, true));
-    cf::KgrStructured s;
-    ASSERT_TRUE(cf::readKgrStructured(u, h, s, true));
-    EXPECT_TRUE(std::any_of(s.objects.begin(), s.objects.end(),
+    const std::vector<cf::GridObject> objects = casetest::kgrobjects(dir / "t.kgr");
+    EXPECT_TRUE(std::any_of(objects.begin(), objects.end(),
                             [](const cf::GridObject& o) { return o.Name.rfind("Tube", 0) == 0; }));
-    os::Unit g;
-    ASSERT_TRUE(g.open_binary((dir / "t.kgeo").string(), os::OpenStatus::Old));
-    ASSERT_TRUE(cf::readKgeoHead(g));
-    std::vector<fmtest::Facet> taken;
-    for (cf::KgeoRecord r; cf::readKgeoRecord(g, r);) {
-      if (r.kind != cf::kKgeoTriangles) continue;
-      ASSERT_EQ(r.reals.size(), 9 * facets.size());
-      for (std::size_t i = 0; i < facets.size(); ++i)
-        taken.push_back({{{r.reals[9 * i], r.reals[9 * i + 1], r.reals[9 * i + 2]},
-                          {r.reals[9 * i + 3], r.reals[9 * i + 4], r.reals[9 * i + 5]},
-                          {r.reals[9 * i + 6], r.reals[9 * i + 7], r.reals[9 * i + 8]}}});
-    }
+    const std::vector<fmtest::Facet> taken = casetest::kgeotriangles(dir / "t.kgeo");
     ASSERT_EQ(taken.size(), facets.size()) << binary;
     EXPECT_NEAR(fmtest::volume(taken), tubevolume(), 1e-4 * tubevolume()) << binary;
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ftools/tests/kvtest.h"
 #include "utility/tests/tooltest.h"
 
 namespace {
@@ -30,9 +31,8 @@ tooltest::Run multistart(const kvtest::TempDir& t, const std::string& input,
   if (!input.empty()) t.write("multistart.in", input);
   std::string path;
   if (!os::rawgetenv("PATH", path)) path = "/usr/bin:/bin";
-  return tooltest::run(
-      "multistart", {}, t.path(),
-      {"PATH=" + fs::path(kProg).parent_path().string() + ":" + path, "KVOROS=" + kvoros});
+  return tooltest::run("multistart", t.path(), {}, kvoros,
+                       {"PATH=" + fs::path(kProg).parent_path().string() + ":" + path});
 }
 
 std::string started(const std::string& command) {

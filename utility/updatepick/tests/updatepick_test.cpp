@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ftools/tests/kvtest.h"
 #include "utility/tests/tooltest.h"
 
 namespace {
@@ -33,8 +34,8 @@ std::string pick(const kvtest::TempDir& t, const Case& c, const std::string& kvo
   fs::create_directories(t.path() / "inst/etc");
   if (c.kcfg) t.write("inst/etc/update.kcfg", *c.kcfg);
   fs::create_directories(t.path() / "work");
-  const tooltest::Run r = tooltest::run("updatepick", {}, t.path() / "work",
-                                        {"KVOR7QT=" + t.str() + "/inst/", "KVOROS=" + kvoros});
+  const tooltest::Run r =
+      tooltest::run("updatepick", t.path() / "work", {}, kvoros, {"KVOR7QT=" + t.str() + "/inst/"});
   EXPECT_EQ(r.status, 0) << c.what;
   EXPECT_TRUE(tooltest::names(t.path() / "work").empty()) << c.what;
   return r.out;
@@ -104,8 +105,8 @@ TEST(Updatepick, ReportsAnUnusableRecordOrFolder) {
   t.write("inst/update/update_15.10.22.zip", "PK");
   t.write("inst/etc", "not a folder");  // update.kcfg cannot be created below it
   fs::create_directories(t.path() / "work");
-  const std::vector<std::string> env = {"KVOR7QT=" + t.str() + "/inst", "KVOROS="};
-  tooltest::Run r = tooltest::run("updatepick", {}, t.path() / "work", env);
+  const std::vector<std::string> env = {"KVOR7QT=" + t.str() + "/inst"};
+  tooltest::Run r = tooltest::run("updatepick", t.path() / "work", {}, "", env);
   EXPECT_EQ(r.out, " _error1\n");
   EXPECT_EQ(r.status, 0);
   // an etc/ without the right to write, where the permissions hold (not for root)
@@ -113,7 +114,7 @@ TEST(Updatepick, ReportsAnUnusableRecordOrFolder) {
   if (::geteuid() != 0) {
     fs::create_directories(t.path() / "inst/etc");
     fs::permissions(t.path() / "inst/etc", fs::perms(0555));
-    r = tooltest::run("updatepick", {}, t.path() / "work", env);
+    r = tooltest::run("updatepick", t.path() / "work", {}, "", env);
     EXPECT_EQ(r.out, " _error1\n");
     fs::permissions(t.path() / "inst/etc", fs::perms(0755));
     fs::remove_all(t.path() / "inst/etc");
@@ -121,7 +122,7 @@ TEST(Updatepick, ReportsAnUnusableRecordOrFolder) {
   // an update/ that is a file lists nothing
   fs::remove_all(t.path() / "inst/update");
   t.write("inst/update", "not a folder");
-  r = tooltest::run("updatepick", {}, t.path() / "work", env);
+  r = tooltest::run("updatepick", t.path() / "work", {}, "", env);
   EXPECT_EQ(r.out, " _none\n");
   EXPECT_EQ(r.status, 0);
 }
@@ -133,7 +134,7 @@ TEST(Updatepick, WindowsRulesNameTheResult) {
   t.write("inst\\update/update_01.02.23.zip", "PK");
   t.write("inst\\update/update_15.10.22.zip", "PK");
   t.write("inst\\etc\\update.kcfg", "update_15.10.22.zip\n");
-  const tooltest::Run r = tooltest::run("updatepick", {}, t.path(), {"KVOR7QT=inst", "KVOROS=win"});
+  const tooltest::Run r = tooltest::run("updatepick", t.path(), {}, "win", {"KVOR7QT=inst"});
   EXPECT_EQ(r.out, " FILEUPDATE=update_01.02.23.zip\n");
   EXPECT_EQ(r.status, 0);
 }

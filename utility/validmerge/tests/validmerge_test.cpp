@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ftools/tests/kvspawn.h"
+#include "ftools/tests/kvtest.h"
 #include "utility/tests/tooltest.h"
 
 namespace {
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 const std::string kInfo = "R(\"valid.PF\")= 1.25000E-03\nR(\"valid.UGX\")= 2.50000E-04  \n";
 
 tooltest::Run validmerge(const kvtest::TempDir& t, std::vector<std::string> args) {
-  return tooltest::run("validmerge", std::move(args), t.path());
+  return tooltest::run("validmerge", t.path(), std::move(args));
 }
 
 std::string read(const kvtest::TempDir& t, const std::string& name) {
@@ -117,7 +118,7 @@ TEST(Validmerge, ValidationLoopOfTheHeatedCavity) {
   t.write("heatcav.k", text);
   fs::create_directories(t.path() / "exezz");
   const auto run = [&](const std::string& program, const std::vector<std::string>& args) {
-    return tooltest::run(program, args, t.path());
+    return tooltest::run(program, t.path(), args);
   };
   tooltest::Run r = run("casebuild", {"heatcav.k", "-nologo", "-nogenf90"});
   ASSERT_EQ(r.status, 2) << r.out;
