@@ -34,10 +34,16 @@ endfunction()
 # CTest file read after the discovered list. gtest_discover_tests passes its PROPERTIES on in a
 # way that splits a list value, so an ENVIRONMENT given there would keep its first variable only.
 function(kv_discovered_tests_properties target env)
-  set(props ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
+  kv_discovered_tests_set(${target} properties "ENVIRONMENT \"${env}\" ${ARGN}")
+endfunction()
+
+# kv_discovered_tests_set(<test program> <file tag> <text>): further properties of the tests that
+# gtest_discover_tests finds in the program, the text as set_tests_properties takes them.
+function(kv_discovered_tests_set target tag text)
+  set(props ${CMAKE_CURRENT_BINARY_DIR}/${target}_${tag}.cmake)
   file(WRITE ${props} "if(DEFINED ${target}_TESTS)\n"
     "  set_tests_properties(\${${target}_TESTS} PROPERTIES\n"
-    "    ENVIRONMENT \"${env}\" ${ARGN})\n"
+    "    ${text})\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
 endfunction()

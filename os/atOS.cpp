@@ -402,23 +402,6 @@ MemoryLimit memorylimit() {
   return m;
 }
 
-RunResult runprogram(std::span<const std::string> argv) {
-  if (argv.empty()) return {EINVAL, -1};
-  std::vector<char*> args;
-  std::vector<std::string> copies(argv.begin(), argv.end());
-  for (std::string& a : copies) args.push_back(a.data());
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  const int err = ::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ);
-  if (err != 0) return {err, -1};
-  int st = 0;
-  while (::waitpid(pid, &st, 0) < 0) {
-    if (errno != EINTR) return {errno, -1};
-  }
-  if (WIFEXITED(st)) return {0, WEXITSTATUS(st)};
-  return {0, WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1};
-}
-
 bool rawgetenv(const char* name, std::string& value) {
   const char* v = std::getenv(name);
   if (!v) {

@@ -1,6 +1,10 @@
 #include "utility/autools.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "ftools/atStop.h"
 #include "ftools/atTOOLS.h"
@@ -165,6 +169,37 @@ int open_binary_file(os::Unit& u, std::string_view name, bool isnew) {
   }
   if (ft::checkinputfile(t) != ft::InputFileKind::Regular) return 0;
   return detail::result(os::open_binary_file(u, t, false));
+}
+
+bool openreplacing(ReplacingFile& f, std::string_view name) {
+  const std::string given = ft::trimr(name);
+  std::error_code ec;
+  const std::filesystem::path target = std::filesystem::weakly_canonical(given, ec);
+  f.target = ec ? given : target.string();
+  f.temp = f.target + ".XXXXXX";
+  return f.u.open_text_unique(f.temp, 0);
+}
+
+bool closereplacing(ReplacingFile& f, bool keep) {
+  bool ok = keep && f.u.sync();
+  ok = f.u.close() && ok;
+  std::error_code ec;
+  if (ok) {
+    const std::filesystem::file_status st = std::filesystem::status(f.target, ec);
+    std::filesystem::perms mode = st.permissions();
+    if (ec || !std::filesystem::is_regular_file(st)) {
+      // a new file: the mode a file the program creates gets
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      mode = static_cast<std::filesystem::perms>(0666 & ~mask);
+    }
+    std::filesystem::permissions(f.temp, mode, ec);
+    ec.clear();
+    std::filesystem::rename(f.temp, f.target, ec);
+    ok = !ec;
+  }
+  if (!ok) std::filesystem::remove(f.temp, ec);
+  return ok;
 }
 
 // ---- Typed file header ---------------------------------------------------------------------

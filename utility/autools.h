@@ -143,6 +143,22 @@ bool readrecord(os::Unit& u, std::string& line, std::size_t n, OsRule os);
 // existing regular file for reading. 1 when opened, 0 when not (a new "con" is refused).
 int open_binary_file(os::Unit& u, std::string_view name, bool isnew);
 
+// A text file that takes the place of the named one only when it has been written whole: the
+// lines go to a new file of a name of its own in the same folder (the named file's, through a
+// symbolic link the file it points to), which closereplacing renames over the named file,
+// with the permissions of the file it replaces. So a failure, a full disk or a stop leaves the
+// earlier file as it was, and no temporary file stays behind.
+struct ReplacingFile {
+  os::Unit u;          // the temporary file, open for writing
+  std::string target;  // the file to replace
+  std::string temp;    // the temporary file's name
+};
+// Creates the temporary file for name; false when it cannot be created.
+bool openreplacing(ReplacingFile& f, std::string_view name);
+// Closes the temporary file; when keep is true and every write to it succeeded, renames it over
+// the named file, else deletes it. True when the named file now holds what was written.
+bool closereplacing(ReplacingFile& f, bool keep = true);
+
 // ---- Typed records: 1 when the transfer succeeded, 0 on a write or read error or at the end
 // of the file. isbin chooses the binary (true) or the text form, as the unit was opened. The
 // arr routines transfer the first n elements; the parr routines the elements lo..hi of an

@@ -57,8 +57,7 @@ void getvalid(HcContext& c) {
     if (!p.Solved) continue;
     acValidMean(c, i);
     if (c.run.MyID == 0)
-      c.units[kLuTextOut].file.write_line("R(\"valid." + ft::trimr(p.Name) +
-                                          "\")=" + ft::fwrite("(1pe12.5)", {p.ValidValue}));
+      c.units[kLuTextOut].file.write_line(cf::validInfoLine(p.Name, p.ValidValue));
   }
   if (c.run.MyID == 0) acCloseUnit(c.units, kLuTextOut);
 }

@@ -26,6 +26,8 @@
 #include <string>
 #include <string_view>
 
+#include "casefile/validinfo.h"
+
 namespace hc {
 
 struct HcContext;
@@ -38,8 +40,8 @@ static_assert(kResultFileSignature.size() == 8);
 // Length of the run-time text the outputs are given.
 inline constexpr std::size_t kValidRunTimeLen = 13;
 
-inline constexpr std::string_view kValidInfoFile = "validinfo.txt";
-inline constexpr std::string_view kValidateFile = "validate.txt";
+using cf::kValidateFile;
+using cf::kValidInfoFile;
 
 // Writes the output the option asks for; nothing without it or for another kind. Called once
 // at the end of a steady run on every process (the steady loop's default call), with the

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "os/atProcess.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -393,6 +395,27 @@ TEST(OsProcess, RunProgramPassesTheArgumentsAsTheyAre) {
   EXPECT_EQ(r.error, ENOENT);
   EXPECT_EQ(r.status, -1);
   EXPECT_NE(os::runprogram({}).error, 0);
+}
+
+// A started program runs on its own: in a session of its own, reading nothing, its output and
+// errors in the file; it is found in PATH, and waited for afterwards.
+TEST_F(OsFiles, StartProgramWithoutWaiting) {
+  const std::string log = path("start.log");
+  const std::string prog[] = {"sh", "-c", "echo out; echo err >&2; cat; sleep 0.3; exit 5"};
+  const os::StartResult r = os::startprogram(prog, log);
+  ASSERT_EQ(r.error, 0);
+  ASSERT_GT(r.pid, 0);
+  EXPECT_EQ(::getsid(r.pid), r.pid);
+  EXPECT_EQ(os::waitprogram(r.pid), 5);
+  std::ifstream in(log);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "out\nerr\n");
+  const std::string missing[] = {"no-such-program-of-ours"};
+  EXPECT_EQ(os::startprogram(missing, log).error, ENOENT);
+  EXPECT_FALSE(os::startprogram(missing, log).output);
+  const os::StartResult nolog = os::startprogram(prog, path("none/start.log"));
+  EXPECT_EQ(nolog.error, ENOENT);
+  EXPECT_TRUE(nolog.output);
+  EXPECT_EQ(nolog.pid, -1);
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ftools/atStop.h"
 #include "ftools/tests/kvtest.h"
@@ -387,6 +389,36 @@ TEST_F(AutoolsFiles, BinaryFilesReplacedOrRead) {
   ut::delete_file("b.dat  ");
   EXPECT_FALSE(ut::isfileexists("b.dat"));
   ut::delete_file("b.dat");  // nothing to delete: nothing happens
+}
+
+// A replacing file takes the place of the named one only when kept whole; through a link the
+// file it points to is replaced and the link stays.
+TEST_F(AutoolsFiles, ReplacingFileOnlyWhenWhole) {
+  dir_.write("a.txt", "old\n");
+  std::filesystem::permissions("a.txt", std::filesystem::perms(0640));
+  std::filesystem::create_symlink("a.txt", "link.txt");
+  ut::ReplacingFile f;
+  ASSERT_TRUE(ut::openreplacing(f, "link.txt "));
+  ASSERT_TRUE(f.u.write_line("new"));
+  EXPECT_EQ(kvtest::bytesOf("a.txt"), "old\n") << "not yet";
+  ASSERT_TRUE(ut::closereplacing(f));
+  EXPECT_EQ(kvtest::bytesOf("a.txt"), "new\n");
+  EXPECT_TRUE(std::filesystem::is_symlink("link.txt"));
+  EXPECT_EQ(std::filesystem::status("a.txt").permissions(), std::filesystem::perms(0640));
+  ASSERT_TRUE(ut::openreplacing(f, "a.txt"));
+  ASSERT_TRUE(f.u.write_line("dropped"));
+  EXPECT_FALSE(ut::closereplacing(f, false));
+  EXPECT_EQ(kvtest::bytesOf("a.txt"), "new\n");
+  // a new file; none that cannot be made
+  ASSERT_TRUE(ut::openreplacing(f, "b.txt"));
+  EXPECT_TRUE(ut::closereplacing(f));
+  EXPECT_TRUE(ut::isfileexists("b.txt"));
+  EXPECT_FALSE(ut::openreplacing(f, "no/folder/c.txt"));
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt", "link.txt"}));
 }
 
 TEST(AutoolsNames, ToolTextsAndWrittenNames) {

@@ -45,11 +45,14 @@ struct Run {
 };
 
 // The staged tool with the arguments in the folder dir; KVOROS as given ("" leaves it unset)
-// and the further variables of env ("NAME=value"); its output in dir/console.txt.
+// and the variables of env ("NAME=value") in place of those of this process; its output in
+// dir/console.txt.
 inline Run run(const std::string& tool, const fs::path& dir, std::vector<std::string> args,
                const std::string& kvoros = "", const std::vector<std::string>& env = {}) {
   args.insert(args.begin(), std::string(KV_BIN) + "/" + tool);
-  std::vector<std::string> e = kvtest::environWithout({"KVOROS", "FORT77"});
+  std::vector<std::string> drop = {"KVOROS", "FORT77"};
+  for (const std::string& v : env) drop.push_back(v.substr(0, v.find('=')));
+  std::vector<std::string> e = kvtest::environWithout(drop);
   if (!kvoros.empty()) e.push_back("KVOROS=" + kvoros);
   e.insert(e.end(), env.begin(), env.end());
   Run r;
@@ -67,6 +70,15 @@ inline void expectkerror(const std::string& tool, const fs::path& dir,
   const Run w = run(tool, dir, args, "win");
   EXPECT_EQ(w.status, 8);
   EXPECT_EQ(w.out, " kerror=8\n");
+}
+
+// The names in the folder, in byte order, but the console file of run.
+inline std::vector<std::string> names(const fs::path& dir) {
+  std::vector<std::string> n;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename() != "console.txt") n.push_back(e.path().filename().string());
+  std::sort(n.begin(), n.end());
+  return n;
 }
 
 using Facet = std::array<std::array<float, 3>, 3>;

@@ -1,0 +1,5 @@
+#include "utility/multistart/multistart.h"
+
+int main() {
+  return multistart::MultistartMain();
+}

@@ -1,0 +1,5 @@
+#include "utility/updatepick/updatepick.h"
+
+int main() {
+  return updatepick::UpdatepickMain();
+}
