@@ -106,8 +106,13 @@ inline std::string channelK(const Channel& c) {
          "[User Fortran Fields]\n[User Fortran Variables]\n[User Fortran Subroutines]\n";
 }
 
-inline std::vector<std::string> environment() {
-  std::vector<std::string> env = kvtest::environWithout({"KVOROS", "KFILEDIR", "KVOR7QT"});
+// mpi: the processes run under mpirun, whose library keeps allocations until exit that the
+// leak check of a sanitizer build would report as the program's.
+inline std::vector<std::string> environment(bool mpi = false) {
+  std::vector<std::string> env =
+      mpi ? kvtest::environWithout({"KVOROS", "KFILEDIR", "KVOR7QT", "LSAN_OPTIONS"})
+          : kvtest::environWithout({"KVOROS", "KFILEDIR", "KVOR7QT"});
+  if (mpi) env.push_back("LSAN_OPTIONS=detect_leaks=0");
   env.push_back("KVOR7QT=" + std::string(KV_STAGE) + "/");
   env.push_back("OMPI_ALLOW_RUN_AS_ROOT=1");
   env.push_back("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1");
@@ -132,7 +137,7 @@ inline Run program(const fs::path& dir, const std::string& name, std::vector<std
   }
   Run r;
   const fs::path out = dir / (name + ".txt");
-  r.status = kvtest::spawnWait(args, environment(), dir, out, out);
+  r.status = kvtest::spawnWait(args, environment(ranks > 0), dir, out, out);
   r.out = readfile(out);
   return r;
 }
