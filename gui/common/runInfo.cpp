@@ -163,6 +163,20 @@ int RGBColor(int r, int g, int b) {
   return r + 256 * g + 65536 * b;
 }
 
+void ReadGraphSection(KvFormStorage& storage, TGraphSettings& g) {
+  storage.IniSection = "GRAPH";
+  for (std::size_t i = 0; i < g.GraphColors.size(); ++i)
+    g.GraphColors[i] = storage.ReadInteger("Color" + QString::number(i), g.GraphColors[i]);
+  g.GraphLineWidth = storage.ReadInteger("LineWidth16", 2);
+}
+
+void WriteGraphSection(KvFormStorage& storage, const TGraphSettings& g) {
+  storage.IniSection = "GRAPH";
+  for (std::size_t i = 0; i < g.GraphColors.size(); ++i)
+    storage.WriteInteger("Color" + QString::number(i), g.GraphColors[i]);
+  storage.WriteInteger("LineWidth16", g.GraphLineWidth);
+}
+
 void SetDefaultGraphColors(TGraphSettings& g) {
   static constexpr int rgb[17][3] = {
       {255, 255, 255}, {255, 0, 0},   {0, 0, 255},   {0, 120, 255}, {0, 160, 240}, {0, 255, 0},

@@ -46,6 +46,11 @@ struct TGraphSettings {
 int RGBColor(int r, int g, int b);
 // The default colours and line width 1.
 void SetDefaultGraphColors(TGraphSettings& g);
+class KvFormStorage;
+// The colours and line width in the settings section "GRAPH" (Color0..Color16, each with its
+// present value as default, and LineWidth16, default 2); the storage's section becomes GRAPH.
+void ReadGraphSection(KvFormStorage& storage, TGraphSettings& g);
+void WriteGraphSection(KvFormStorage& storage, const TGraphSettings& g);
 // Colour i (0..16) of the settings.
 QColor GraphColor(const TGraphSettings& g, int i);
 // The colour of series s (from 0): 1 + (s mod 16).

@@ -57,12 +57,7 @@ void LoadRunwatchSettings(gui::KvFormStorage& storage, TRunwatchSettings& s) {
     gui::TKFont* fonts[3] = {&s.FontMSG, &s.FontDLG, &s.FontGRAPH};
     for (int i = 0; i < 3; ++i)
       gui::ReadFont(*fonts[i], storage, "MAIN", kFontKeys[i], kFontNames[i], QColor(Qt::black));
-    storage.IniSection = "GRAPH";
-    for (int i = 0; i < 17; ++i) {
-      int& c = s.Graph.GraphColors[static_cast<std::size_t>(i)];
-      c = storage.ReadInteger("Color" + QString::number(i), c);
-    }
-    s.Graph.GraphLineWidth = storage.ReadInteger("LineWidth16", 2);
+    gui::ReadGraphSection(storage, s.Graph);
     storage.IniSection = "SERVER";
     s.BindAddress = storage.ReadString("BindAddress", "127.0.0.1").trimmed();
   });
@@ -73,11 +68,7 @@ void SaveRunwatchSettings(gui::KvFormStorage& storage, const TRunwatchSettings& 
   KeepSection(storage, [&] {
     const gui::TKFont* fonts[3] = {&s.FontMSG, &s.FontDLG, &s.FontGRAPH};
     for (int i = 0; i < 3; ++i) gui::WriteFont(*fonts[i], storage, "MAIN", kFontKeys[i]);
-    storage.IniSection = "GRAPH";
-    for (int i = 0; i < 17; ++i)
-      storage.WriteInteger("Color" + QString::number(i),
-                           s.Graph.GraphColors[static_cast<std::size_t>(i)]);
-    storage.WriteInteger("LineWidth16", s.Graph.GraphLineWidth);
+    gui::WriteGraphSection(storage, s.Graph);
   });
 }
 

@@ -87,12 +87,7 @@ void LoadSettings(gui::KvFormStorage& storage, TDisplaySettings& s) {
     gui::TKFont* fonts[3] = {&s.DialogFont, &s.LookFont, &s.GraphFont};
     for (int i = 0; i < 3; ++i)
       gui::ReadFont(*fonts[i], storage, "MAIN", kFontKeys[i], kFontNames[i], QColor(Qt::black));
-    storage.IniSection = "GRAPH";
-    for (int i = 0; i < 17; ++i) {
-      int& c = s.Graph.GraphColors[static_cast<std::size_t>(i)];
-      c = storage.ReadInteger("Color" + QString::number(i), c);
-    }
-    s.Graph.GraphLineWidth = storage.ReadInteger("LineWidth16", 2);
+    gui::ReadGraphSection(storage, s.Graph);
   });
   s.Graph.GraphFont = s.GraphFont.Font;
 }
@@ -101,11 +96,7 @@ void SaveSettings(gui::KvFormStorage& storage, const TDisplaySettings& s) {
   KeepSection(storage, [&] {
     const gui::TKFont* fonts[3] = {&s.DialogFont, &s.LookFont, &s.GraphFont};
     for (int i = 0; i < 3; ++i) gui::WriteFont(*fonts[i], storage, "MAIN", kFontKeys[i]);
-    storage.IniSection = "GRAPH";
-    for (int i = 0; i < 17; ++i)
-      storage.WriteInteger("Color" + QString::number(i),
-                           s.Graph.GraphColors[static_cast<std::size_t>(i)]);
-    storage.WriteInteger("LineWidth16", s.Graph.GraphLineWidth);
+    gui::WriteGraphSection(storage, s.Graph);
   });
 }
 
