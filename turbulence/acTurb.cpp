@@ -288,6 +288,10 @@ void acTurbSetup(HcContext& c, AcTurbState& s, AcTurbRow* row) {
     acStopNotAvailable(c, "GST.Inlet", "");
 }
 
+TSourceEntry& acTurbWallCond(HcContext& c, int slot) {
+  return c.cas.VBound(c.cas.Main.NoBound + slot);
+}
+
 void acTurbBindTrLVEL(HcContext& c, AcTurbState& s, TVariant& v) {
   acFreeVariant(v);
   v.kind = cf::VariantKind::Inter;

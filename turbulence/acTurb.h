@@ -20,6 +20,7 @@
 namespace hc {
 
 struct AcTurb;
+struct TSourceEntry;
 struct TVariant;
 
 // ---- the settings ------------------------------------------------------------------------------
@@ -95,6 +96,11 @@ double acTurbFaceGamma(const AcTurbState& s, i32 iphi, i32 rec, double gam);
 double acTurbFaceGammaUs(const AcTurbState& s, const AcTurb& map, i32 iphi, i32 cell, double gam);
 double acTurbFaceGammaSt(const AcTurbState& s, const AcTurb& map, i32 iphi, const CvPos& cv,
                          double gam);
+
+// Slot 1 (KTUR, KSGS) or 2 (EPSTUR, OMTUR) of TurbWallCond: the rows after the case's boundary
+// conditions that the condition lookup gives a wall patch without a condition of its own for
+// the variable (acFindBound); the model's Init fills them.
+TSourceEntry& acTurbWallCond(HcContext& c, int slot);
 
 // Makes v the built-in "trLVEL" (kind Int), bound to the registered routine of that name; until
 // one is registered, evaluating it stops with message 420 ("trLVEL", "NuTVar").
