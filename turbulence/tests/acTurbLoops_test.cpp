@@ -89,27 +89,30 @@ std::string cavityK() {
         "TurbModel = 2\nSweepBeforeKE = 5\nNuTVar = 1.0E-6\n[Properties]"}});
 }
 
+// The case compiled and run to its end in this process with the spies; the log cleared first.
+void runCavity(const std::string& folder, std::string k) {
+  ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
+  const usktest::Compiled compiled = usktest::compile(folder, "cavity", k);
+  ASSERT_EQ(compiled.rc, 2);
+  gLog.clear();
+  hc::HcContext c;
+  c.models.folders = {registerSpies};
+  c.args = {"cavity.kid"};
+  hctest::InFolder here(std::filesystem::path(compiled.base).parent_path());
+  const hctest::Ended e = hctest::run([&] {
+    hc::acSolverInit(c);
+    hc::acRunTakeSettings(c);
+    hc::acRunCase(c);
+  });
+  EXPECT_EQ(e.code, INT_MIN) << ::testing::PrintToString(e.console);
+}
+
 // A delay of 5 sweeps and a ramp of 2: KTUR and EPSTUR are solved from sweep 2 on (held back,
 // not solved by the catch-all step, in sweep 1); NuTur comes from NuTVar at the start of every
 // sweep through the delay and the ramp and stays the model's after; the ramp factors are
 // (sweep - 5)/2 in sweeps 5 to 7.
 TEST(AcTurbLoops, DelayAndRampOnTheCavity) {
-  ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
-  const usktest::Compiled k = usktest::compile("turb_cavity", "cavity", cavityK());
-  ASSERT_EQ(k.rc, 2);
-  gLog.clear();
-  hc::HcContext c;
-  c.models.folders = {registerSpies};
-  c.args = {"cavity.kid"};
-  {
-    hctest::InFolder here(std::filesystem::path(k.base).parent_path());
-    const hctest::Ended e = hctest::run([&] {
-      hc::acSolverInit(c);
-      hc::acRunTakeSettings(c);
-      hc::acRunCase(c);
-    });
-    EXPECT_EQ(e.code, INT_MIN) << ::testing::PrintToString(e.console);
-  }
+  runCavity("turb_cavity", cavityK());
   Lines want;
   for (int sweep = 1; sweep <= 10; ++sweep) {
     const std::string s = std::to_string(sweep);
@@ -119,6 +122,43 @@ TEST(AcTurbLoops, DelayAndRampOnTheCavity) {
     if (sweep >= 2) want.insert(want.end(), {s + " solve KTUR", s + " solve EPSTUR"});
   }
   EXPECT_EQ(gLog, want);
+}
+
+// Unsteady, with TimeBeforeKE 3: the first two time steps start with the delay again (KTUR
+// first solved in their second sweep); from step 3 on the delay is 0 and KTUR is solved from
+// the first sweep, NuTur still from NuTVar through the ramp of 2 sweeps.
+TEST(AcTurbLoops, UnsteadyDropsTheDelayFromTimeBeforeKE) {
+  std::string k = cavityK();
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"IsSteady = T", "IsSteady = F"},
+        {"[XR Grid]", "[Time Grid]\nTZone(0, 0.5, 0.1, 1.0, 0)\n[XR Grid]"},
+        {"SweepBeforeKE = 5\n", "SweepBeforeKE = 5\nint(TimeBeforeKE)\nTimeBeforeKE = 3\n"}}) {
+    const std::size_t at = k.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    k.replace(at, from.size(), to);
+  }
+  runCavity("turb_cavity_unsteady", k);
+  // Per time step (a sweep numbered 1 starts one): the sweep of the first KTUR solve and the
+  // ramp factors of its first two sweeps.
+  Lines steps;
+  std::string step;
+  bool solved = false;
+  for (const std::string& l : gLog) {
+    if (l.rfind("1 NuTur", 0) == 0) {
+      if (!step.empty()) steps.push_back(step);
+      step = l.substr(l.find("ramp"));
+      solved = false;
+    } else if (l.rfind("2 NuTur", 0) == 0) {
+      step.append(" ").append(l, l.find("ramp"));
+    } else if (!solved && l.find("solve KTUR") != std::string::npos) {
+      step.append(", KTUR from sweep ").append(l, 0, l.find(' '));
+      solved = true;
+    }
+  }
+  steps.push_back(step);
+  const std::string delayed = "ramp no ramp no, KTUR from sweep 2";
+  const std::string direct = "ramp 0.50, KTUR from sweep 1 ramp 1.00";
+  EXPECT_EQ(steps, (Lines{delayed, delayed, direct, direct, direct}));
 }
 
 }  // namespace

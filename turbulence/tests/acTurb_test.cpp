@@ -198,6 +198,8 @@ TEST(AcWallFuncYplusLam, MeetsTheLogLaw) {
   EXPECT_NEAR(hc::acWallFuncYplusLam(0.41f, 8.6f), 11.12, 0.005);
 }
 
+void structuredFields(hc::HcContext& c, const hc::MgStructSpec& spec);
+
 // Without a model nothing is derived or listed, no GFUN is allocated and the sweep is left
 // alone.
 TEST(AcTurbRead, NoModelKeepsTheUnsetConstants) {
@@ -209,6 +211,9 @@ TEST(AcTurbRead, NoModelKeepsTheUnsetConstants) {
   EXPECT_EQ(s.CtMU025, 0.0f);
   EXPECT_EQ(t.c.loop.set.SweepBeforeKE, 0);
   EXPECT_FALSE(t.c.turb.on());
+  structuredFields(t.c, {});
+  t.fw->afterGrid(t.c);
+  EXPECT_FALSE(t.c.marr.s.GFUN.allocated());
   t.fw->afterInit(t.c);
   EXPECT_EQ(s.CtMAXLENTUR, 0.0f);
   EXPECT_EQ(hctest::variantLine(t.c.cas.NuTVar), "kind=0 value=0 name=[#Const] arg=-666 points=-1");
