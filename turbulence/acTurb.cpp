@@ -222,7 +222,8 @@ void acTurbRead(HcContext& c, AcTurbState& s, const AcTurbRows& rows) {
   if (t.TurbModel != 0) {
     const bool known = t.TurbModel >= 1 && t.TurbModel <= kLastModel;
     AcTurbRow* row = known ? rows[static_cast<std::size_t>(t.TurbModel)].get() : nullptr;
-    if (row == nullptr) acStopNotAvailable(c, "TurbModel", std::to_string(t.TurbModel));
+    // The stop does not return: every process reaches it alike.
+    if (row == nullptr) return acStopNotAvailable(c, "TurbModel", std::to_string(t.TurbModel));
     row->read(c, s);
   }
   if (t.TurbModel == 0) return;
