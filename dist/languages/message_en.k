@@ -491,6 +491,8 @@
 72# Taylor scales are not defined
 73# The signal step is zero or there are fewer than two points
 74# A table row holds fewer values than names:
+90# No points for the profile
+91# Empty range of Z layers:
 
 ! Messages of the batch post-processor postbatch (1..200).
 [Dudaz]
