@@ -479,6 +479,8 @@
 40# Not allowed on this grid
 41# No variable iLDIS
 42# Wall: two-dimensional patch (PATCH2D)
+43# Writing VTK
+44# Unknown quantity:
 50# scriptplot failed:
 51# NaN points left out:
 52# Usage: eddystat -i:<script-file> [-od:<OutFolder>]
