@@ -350,8 +350,8 @@ void acTurbPrintConstants(HcContext& c, AcTurbState& s, AcTurbRow* row) {
   if (listing) printtables(c);
 }
 
-AcNuTurKit acTurbNuTurKit(HcContext& c, const AcTurbState& s) {
-  AcNuTurKit k;
+AcNuTurRelax acTurbNuTurRelax(HcContext& c, const AcTurbState& s) {
+  AcNuTurRelax k;
   float r = 0;
   if (!on(s, AcTurbModel::LVEL) || c.loop.iSweep <= 1 ||
       !acGetRSpeDat(c.cas.SpeDat, c.tools.os, "Relax.NuTur", r))
@@ -361,50 +361,35 @@ AcNuTurKit acTurbNuTurKit(HcContext& c, const AcTurbState& s) {
   return k;
 }
 
-void stkTurbNuTurFromVar(HcContext& c, const AcNuTurKit& k) {
-  const StkGridState& g = c.stk;
-  cf::Array3<float>& nut = c.marr.s.NuTur;
+void acTurbNuTurFromVar(HcContext& c, const AcTurbState& s) {
   const TVariant& v = c.cas.NuTVar;
-  const std::int32_t* map = g.mapcv.span().data();
-  stkiter::box(g, stkiter::calcLo(g), stkiter::calcHi(g), [&](const CvPos& q) {
-    float& n = nut(q.ix, q.iy, q.iz);
-    n = stkSelects('G', map[q.p]) ? acTurbNuTurValue(k, n, acGetVariantValue(c, v, q)) : 0.0f;
-  });
-}
-
-void uskTurbNuTurFromVar(HcContext& c, const AcNuTurKit& k) {
-  cf::Array<float, 2>& nut = c.marr.u.NuTur;
-  const TVariant& v = c.cas.NuTVar;
-  const UskListView cells = uskCellList(c.ugrid, kUskPhaseFlow);
-  for (std::int32_t i = 1; i <= cells.size(); ++i) {
-    const std::int32_t cell = cells.at(i);
-    float& n = nut(cell, 1);
-    n = acTurbNuTurValue(k, n, acGetVariantValue(c, v, cell));
-  }
-}
-
-namespace {
-
-void nutfromvar(HcContext& c, const AcTurbState& s) {
-  const AcNuTurKit k = acTurbNuTurKit(c, s);
+  const bool isConst = v.kind == cf::VariantKind::Const;
+  const AcNuTurRelax relax = acTurbNuTurRelax(c, s);
   if (c.cas.IsUnstructured) {
-    uskTurbNuTurFromVar(c, k);
+    const UskNuTurKit k{uskView(c.marr.u.NuTur), relax};
+    const UskListView cells = uskCellList(c.ugrid, kUskPhaseFlow);
+    for (std::int32_t i = 1; i <= cells.size(); ++i) {
+      const std::int32_t cell = cells.at(i);
+      uskTurbNuTurFromVar(k, cell, isConst ? v.value : acGetVariantValue(c, v, cell));
+    }
   } else {
-    stkTurbNuTurFromVar(c, k);
+    const StkGridState& g = c.stk;
+    const StkNuTurKit k{c.marr.s.NuTur.span().data(), g.mapcv.span().data(), relax};
+    stkiter::box(g, stkiter::calcLo(g), stkiter::calcHi(g), [&](const CvPos& q) {
+      stkTurbNuTurFromVar(k, q, isConst ? v.value : acGetVariantValue(c, v, q));
+    });
   }
 }
-
-}  // namespace
 
 void acTurbBeginSweep(HcContext& c, AcTurbState& s, AcTurbRow* row) {
   if (on(s, AcTurbModel::LVEL)) {
-    nutfromvar(c, s);
+    acTurbNuTurFromVar(c, s);
     return;
   }
   const TurbSweepState t = acTurbSweepState(c);
   // With the update allowed the wall speed of the records is refreshed (the wall map's own
   // step, with the map).
-  if (acTurbInRamp(t)) nutfromvar(c, s);
+  if (acTurbInRamp(t)) acTurbNuTurFromVar(c, s);
   if (row != nullptr) row->beginSweep(c, s);
 }
 

@@ -15,6 +15,8 @@
 #include <string>
 
 #include "core/case/acModelsState.h"
+#include "core/equation/uskFlux.h"
+#include "core/grid/stkIter.h"
 #include "turbulence/acTurbState.h"
 
 namespace hc {
@@ -71,21 +73,45 @@ void acTurbBeginSweep(HcContext& c, AcTurbState& s, AcTurbRow* row);
 
 // The relaxation of NuTur towards NuTVar: with TurbModel 1, the real special datum "Relax.NuTur"
 // and from sweep 2 on, the factor clamped to 0.001..1 (not a number: 1).
-struct AcNuTurKit {
+struct AcNuTurRelax {
   bool relax = false;
   float r = 1;
 };
-AcNuTurKit acTurbNuTurKit(HcContext& c, const AcTurbState& s);
-
-// NuTur = NuTVar (or relaxed towards it) at every flow cell of the process; on the structured
-// grid every other CV of the calculated range 0.
-void stkTurbNuTurFromVar(HcContext& c, const AcNuTurKit& k);
-void uskTurbNuTurFromVar(HcContext& c, const AcNuTurKit& k);
+AcNuTurRelax acTurbNuTurRelax(HcContext& c, const AcTurbState& s);
 
 // The new value of NuTur at a cell from its value nut and NuTVar's v.
-inline float acTurbNuTurValue(const AcNuTurKit& k, float nut, float v) {
+inline float acTurbNuTurValue(const AcNuTurRelax& k, float nut, float v) {
   return k.relax ? nut + k.r * (v - nut) : v;
 }
+
+// What NuTur from NuTVar writes and reads: NuTur over the held CVs (structured, with the flag
+// words) or the local cells (unstructured), and the relaxation.
+struct StkNuTurKit {
+  float* NuTur = nullptr;
+  const std::int32_t* mapcv = nullptr;
+  AcNuTurRelax relax;
+};
+struct UskNuTurKit {
+  UskView<float> NuTur;
+  AcNuTurRelax relax;
+};
+
+// NuTur at CV q of the calculated range from NuTVar's value v there: a flow CV takes it (or is
+// relaxed towards it), any other CV 0.
+inline void stkTurbNuTurFromVar(const StkNuTurKit& k, const CvPos& q, float v) {
+  float& n = k.NuTur[q.p];
+  n = stkSelects('G', k.mapcv[q.p]) ? acTurbNuTurValue(k.relax, n, v) : 0.0f;
+}
+
+// NuTur at flow cell `cell` from NuTVar's value v there.
+inline void uskTurbNuTurFromVar(const UskNuTurKit& k, i32 cell, float v) {
+  float& n = k.NuTur(cell);
+  n = acTurbNuTurValue(k.relax, n, v);
+}
+
+// NuTur from NuTVar over the calculated CVs of the block or every flow cell of the process (own
+// and halo), NuTVar evaluated at each (a constant once).
+void acTurbNuTurFromVar(HcContext& c, const AcTurbState& s);
 
 // The wall override of a cell's diffusion coefficient gam of variable iphi: with record rec (1..,
 // 0 none) the record's DViscWall for the velocities, DCondWall for TG and HG, DDifWall for the

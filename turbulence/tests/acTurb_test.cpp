@@ -465,7 +465,7 @@ TEST(AcTurbInitFields, LargestLengthOfTheGrid) {
 // ---- NuTur from NuTVar --------------------------------------------------------------------------
 
 // The relaxation factor by model, datum and sweep.
-TEST(AcTurbNuTurKit, RelaxationOfLVELFromTheSecondSweep) {
+TEST(AcTurbNuTurRelax, RelaxationOfLVELFromTheSecondSweep) {
   const float nan = std::nanf("");
   const struct {
     i32 model, sweep;
@@ -484,7 +484,7 @@ TEST(AcTurbNuTurKit, RelaxationOfLVELFromTheSecondSweep) {
     if (k.datum) t.c.cas.SpeDat.r = {{"Relax.NuTur"}, {k.value}};
     t.read();
     t.c.loop.iSweep = k.sweep;
-    const hc::AcNuTurKit kit = hc::acTurbNuTurKit(t.c, t.fw->state);
+    const hc::AcNuTurRelax kit = hc::acTurbNuTurRelax(t.c, t.fw->state);
     EXPECT_EQ(kit.relax, k.relax) << k.model << " " << k.sweep << " " << k.value;
     EXPECT_FLOAT_EQ(kit.r, k.r) << k.model << " " << k.sweep << " " << k.value;
   }
