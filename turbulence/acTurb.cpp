@@ -426,7 +426,7 @@ double acTurbFaceGammaSt(const AcTurbState& s, const AcTurb& map, i32 iphi, cons
 AcTurbFramework::AcTurbFramework(AcTurbRows rows, std::shared_ptr<AcTurbLESForce> les)
     : AcNamedModel(std::string(kTurbFramework)), rows_(std::move(rows)), les_(std::move(les)) {}
 
-void AcTurbFramework::readTurbulence(HcContext& c) {
+void AcTurbFramework::readTurbulence(HcContext& c) {  // acTurbRead
   row_ = nullptr;
   acTurbRead(c, state, rows_);
   if (state.set.TurbModel != 0) row_ = rows_[static_cast<std::size_t>(state.set.TurbModel)].get();
@@ -448,11 +448,11 @@ void AcTurbFramework::beforeSweep(HcContext& c) {
   if (state.set.TurbModel > 0) acTurbBeginSweep(c, state, row_);
 }
 
-void AcTurbFramework::beforeTurbulence(HcContext& c) {
+void AcTurbFramework::beforeTurbulence(HcContext& c) {  // acTurbBeforeSolve
   if (row_ != nullptr) row_->beforeSolve(c, state);
 }
 
-void AcTurbFramework::beforeTimeStep(HcContext& c) {
+void AcTurbFramework::beforeTimeStep(HcContext& c) {  // acTurbStep
   if (row_ != nullptr) row_->step(c, state);
 }
 
@@ -462,11 +462,11 @@ void AcTurbFramework::report(HcContext& c) {
   if (row_ != nullptr) row_->stepReport(c, state);
 }
 
-void AcTurbFramework::restartSaved(HcContext& c) {
+void AcTurbFramework::restartSaved(HcContext& c) {  // acTurbOutput
   if (row_ != nullptr) row_->output(c, state);
 }
 
-void AcTurbFramework::finish(HcContext& c) {
+void AcTurbFramework::finish(HcContext& c) {  // acTurbFree
   if (row_ != nullptr) row_->free(c, state);
   freearrays(c, state.arr);
   state.WALLTUR.clear();
@@ -482,7 +482,7 @@ bool AcTurbFramework::addsTo(i32 iphi) const {
 }
 
 template <class In, class Sys>
-void AcTurbFramework::sources(const In& in, const Sys& sys) {
+void AcTurbFramework::acTurbModelSources(const In& in, const Sys& sys) {
   if (les() && les_ != nullptr) les_->force(4, in, sys);
   if (row_ == nullptr || !state.vars.turbulence(in.iphi)) return;
   row_->sources(state, in, sys);
@@ -491,18 +491,18 @@ void AcTurbFramework::sources(const In& in, const Sys& sys) {
 }
 
 void AcTurbFramework::addTerms(const StkTermInputs& in, const StkSystem& sys) {
-  sources(in, sys);
+  acTurbModelSources(in, sys);
 }
 
 void AcTurbFramework::addTerms(const UskTermInputs& in, const UskSystem& sys) {
-  sources(in, sys);
+  acTurbModelSources(in, sys);
 }
 
 bool AcTurbFramework::treats(i32) const {
   return !state.WALLTUR.empty();
 }
 
-void AcTurbFramework::wallCoefs(HcContext& c, i32 iphi) {
+void AcTurbFramework::wallCoefs(HcContext& c, i32 iphi) {  // acTurbWallBC
   const AcTurbVars& x = state.vars;
   if (row_ == nullptr || x.turbulence(iphi) || iphi == x.UGX || iphi == x.UGY || iphi == x.UGZ)
     return;

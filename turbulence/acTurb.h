@@ -174,7 +174,7 @@ class AcTurbFramework final : public AcNamedModel,
  private:
   bool les() const;
   template <class In, class Sys>
-  void sources(const In& in, const Sys& sys);
+  void acTurbModelSources(const In& in, const Sys& sys);
 
   AcTurbRows rows_;
   std::shared_ptr<AcTurbLESForce> les_;
