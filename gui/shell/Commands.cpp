@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QToolButton>
 #include <string>
+#include <vector>
 
 #include "casefile/runctl.h"
 #include "gui/common/MenuButton.h"
@@ -50,7 +51,7 @@ void TMainForm::ConnectCommands() {
   for (QAction* a : ViewItems) tagged(a, &TMainForm::pmnuCompLSTClick);
   for (QAction* a : {mnuLocalKcfg, mnuGlobalKcfg, mnuSessionFile})
     tagged(a, &TMainForm::EditConfigClick);
-  const std::pair<std::initializer_list<QObject*>, void (TMainForm::*)()> commands[] = {
+  const std::pair<std::vector<QObject*>, void (TMainForm::*)()> commands[] = {
       {{StopButton}, &TMainForm::StopButtonClick},
       {{mnuTextEditor, EditButton}, &TMainForm::TextEditorClick},
       {{mnuDesigner, PreKvorButton}, &TMainForm::PreKvorClick},
