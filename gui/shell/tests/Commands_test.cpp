@@ -65,7 +65,7 @@ TEST_F(ShellCommands, ToolCommandsStartTheirArgumentLists) {
   EXPECT_TRUE(services_.messages.boxes.empty());
 
   // Without a results prefix fieldscope and ParaView start without a case.
-  form_->ProjectList->topLevelItem(1)->setSelected(true);
+  Select(1);
   form_->PostKvorClick();
   form_->ParaViewClick();
   std::vector<Started> got = NewRecords(n, 2);
@@ -73,6 +73,7 @@ TEST_F(ShellCommands, ToolCommandsStartTheirArgumentLists) {
   QStringList names = {got[0].argv.join(' '), got[1].argv.join(' ')};
   names.sort();
   EXPECT_EQ(names, (QStringList{"fieldscope", "paraview"}));
+  EXPECT_TRUE(services_.messages.boxes.empty());
   n += 2;
 
   // While fieldscope runs it is not started again; its copy item always starts one.
@@ -187,8 +188,10 @@ TEST_F(ShellCommands, HelpAndTheConfigurationEdits) {
   std::vector<Started> got = Records(2);
   ASSERT_EQ(got.size(), 2u);
   QStringList files = {got[0].argv.last(), got[1].argv.last()};
+  QStringList want = {tree_.path() + "/etc/kvor.kcfg", work_ + "kvor.kcfg"};
   files.sort();
-  EXPECT_EQ(files, (QStringList{tree_.path() + "/etc/kvor.kcfg", work_ + "kvor.kcfg"}));
+  want.sort();
+  EXPECT_EQ(files, want);
   EXPECT_EQ(got[0].argv.mid(0, 2), (QStringList{"ed", "-x"}));
 
   // The session file: the session is closed before the editor starts.

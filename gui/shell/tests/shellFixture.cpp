@@ -75,7 +75,12 @@ void ShellCommands::OpenWindow() {
   ASSERT_TRUE(form_->OpenSession(work_ + "cav.kses"));
   form_->GroupListClick(form_->ListGroup->item(0));
   ASSERT_EQ(form_->ProjectList->topLevelItemCount(), 2);
-  form_->ProjectList->topLevelItem(0)->setSelected(true);
+  Select(0);
+}
+
+void ShellCommands::Select(int row) {
+  form_->ProjectList->clearSelection();
+  form_->ProjectList->topLevelItem(row)->setSelected(true);
 }
 
 std::vector<Started> ShellCommands::Records(std::size_t n) {

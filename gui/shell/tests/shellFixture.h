@@ -39,6 +39,8 @@ class ShellCommands : public testing::Test {
   void WriteConfig(const QByteArray& extra = {});
   // The window opened on the session; the project row selected.
   void OpenWindow();
+  // The project row (0 sub/cav.k, 1 bare.k without a results prefix) alone selected.
+  void Select(int row);
   // The records so far, after waiting until there are at least n (at most 10 s).
   std::vector<Started> Records(std::size_t n);
   // The records that came after the first `from`, waiting for `n` of them.
