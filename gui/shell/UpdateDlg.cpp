@@ -60,7 +60,7 @@ void FillUpdateLists(TUpdateDialog& dialog, const QString& installDir) {
   if (QFileInfo(kcfg).isFile() && gui::ReadTextLines(kcfg, lines))
     for (const QString& line : lines) {
       if (line.contains(kFullSet) || line.startsWith('#')) continue;
-      const QString entry = line.left(line.indexOf('#'));
+      const QString entry = gui::Trim(line.left(line.indexOf('#')));
       if (!entry.isEmpty()) dialog.InstalledList->addItem(entry);
     }
   dialog.LoadedList->clear();
