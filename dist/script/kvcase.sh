@@ -17,7 +17,13 @@ fi
 kv_text() {
   case "$(head -n 1 -- "$1")" in
     '!$CODE_UTF8'*) cat -- "$1" ;;
-    *) iconv -f UTF-8 -t UTF-8 -- "$1" 2>/dev/null || iconv -f CP1251 -t UTF-8 -- "$1" ;;
+    *)
+      if iconv -f UTF-8 -t UTF-8 -- "$1" >/dev/null 2>&1; then
+        cat -- "$1"
+      else
+        iconv -f CP1251 -t UTF-8 -- "$1"
+      fi
+      ;;
   esac
 }
 
