@@ -47,10 +47,15 @@ class ViewerGl : public testing::Test {
     dialog->resize(640, 640);
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    cube = dir.filePath("cube.stl");
-    QFile f(cube);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(CubeStl());
+    cube = Write("cube.stl", CubeStl());
+  }
+  // A file of the test's folder with the bytes.
+  QString Write(const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
   }
   QImage Shot(const QString& name) {
     QImage img = guitest::glshot(*dialog->AGLScene, name);
@@ -122,11 +127,7 @@ TEST_F(ViewerGl, CubeColouredByItsNormals) {
 }
 
 TEST_F(ViewerGl, FitSizeWindowAndFailedReads) {
-  const QString box = dir.filePath("box.tri");
-  QFile f(box);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("10 10 10 20 30 10 10 30 40\n20 10 40 10 30 40 20 30 10\n");
-  f.close();
+  const QString box = Write("box.tri", "10 10 10 20 30 10 10 30 40\n20 10 40 10 30 40 20 30 10\n");
   dialog->OpenFile(box);
   const auto& b = dialog->AGLScene->BoxSize;
   EXPECT_NEAR(b[0], 11, 1e-5);
@@ -149,11 +150,7 @@ TEST_F(ViewerGl, FitSizeWindowAndFailedReads) {
 
   // A TRI file that fails: the object empty, the scene as it was, the caption names the file.
   guitest::RecordingServices services;
-  const QString bad = dir.filePath("bad.tri");
-  QFile g(bad);
-  ASSERT_TRUE(g.open(QIODevice::WriteOnly));
-  g.write("0 0 0 1 0 0 0 1 0\n\n");
-  g.close();
+  const QString bad = Write("bad.tri", "0 0 0 1 0 0 0 1 0\n\n");
   dialog->OpenFile(bad);
   EXPECT_EQ(services.messages.texts(), QStringList{"Неверная структура TRI-файла"});
   EXPECT_EQ(dialog->windowTitle(), "Просмотр файла:  " + bad);
