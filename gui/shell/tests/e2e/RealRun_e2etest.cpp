@@ -72,6 +72,12 @@ class WorkbenchRun : public testing::Test {
     form_->ProjectList->topLevelItem(0)->setSelected(true);
   }
   void TearDown() override {
+    // A run still going when the test failed is stopped without saving before its folder goes.
+    if (QFileInfo::exists(work_ + "cavity.cinf") && !QFileInfo::exists(work_ + "cavity.cend")) {
+      std::string error;
+      cf::writeStopCommand(work_.toStdString(), 2, error);
+      WaitForEnd(30);
+    }
     // The runwatch the test caused, by the pids that were not there before.
     for (const int pid : Runwatches() - before_) ::kill(pid, SIGTERM);
     form_.reset();
