@@ -82,7 +82,9 @@ TLookDialog::TLookDialog(QWidget* parent) : QDialog(parent) {
   Memo = new QsciScintilla(this);
   Memo->setObjectName("Memo");
   Memo->setUtf8(true);
-  Memo->setFont(QFont("Courier New"));
+  QFont courier("Courier New");
+  courier.setStyleHint(QFont::TypeWriter);
+  Memo->setFont(courier);
   Memo->setMarginType(0, QsciScintilla::NumberMargin);
   Memo->setMarginWidth(0, "0000000");
   Memo->setMarginLineNumbers(0, true);
@@ -106,8 +108,12 @@ bool TLookDialog::LoadFile(const QString& file, const QFont& font) {
   const std::string_view raw(bytes.constData(), bytes.size());
   if (os::text_needs_cp1251(raw)) bytes = QByteArray::fromStdString(os::cp1251_to_utf8(raw));
   setWindowTitle("Просмотр :" + file);
-  Memo->setFont(font);
-  Memo->setMarginsFont(font);
+  // A listing's columns line up only in a fixed-width font: one stands in for a family the
+  // system lacks.
+  QFont fixed = font;
+  fixed.setStyleHint(QFont::TypeWriter);
+  Memo->setFont(fixed);
+  Memo->setMarginsFont(fixed);
   Memo->setReadOnly(false);
   // The bytes straight into the editor: they are UTF-8 now, so no conversion through a text.
   Memo->SendScintilla(QsciScintilla::SCI_SETTEXT, bytes.constData());
