@@ -69,7 +69,7 @@ bool TADBProp::LoadFrom(const std::string& fileName) {
       // read as any line.
       if (i + 1 < lines.size() && StartsWith(lines[i + 1], kRusNameMark)) {
         const std::string rus = ft::trim(std::string_view(lines[++i]).substr(10));
-        m.RusName = ft::strcopychars(rus, kMaxRusName, ft::OsRule::Linux);
+        m.RusName = ft::trimr(ft::strcopychars(rus, kMaxRusName, ft::OsRule::Linux));
       }
       list = &List(kind);
       list->push_back(std::move(m));

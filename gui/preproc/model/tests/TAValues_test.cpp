@@ -17,11 +17,9 @@ using cwtest::Lines;
 using cwtest::Model;
 
 const std::vector<std::string> kStartModes = {"SM_NEW", "SM_CP", "SM_RES"};
-const std::vector<std::string> kStartCaptions = {"Новый расчет", "Старт с КТ",
-                                                 "Старт с варианта"};
-const std::vector<std::string> kMeshCaptions = {"Декартовая", "Цилиндрическая",
-                                                "Неструктурная декартовая",
-                                                "Неструктурная цилиндрическая"};
+const std::vector<std::string> kStartCaptions = {"Новый расчет", "Старт с КТ", "Старт с варианта"};
+const std::vector<std::string> kMeshCaptions = {
+    "Декартовая", "Цилиндрическая", "Неструктурная декартовая", "Неструктурная цилиндрическая"};
 
 // A K-file with the macro h = 1 and the [Main] lines.
 std::string Case(const std::string& main) {
@@ -83,33 +81,68 @@ TEST_P(NumberRead, KeepsTheTextItWasGiven) {
   EXPECT_EQ(written, c.written);
   const std::string line = c.box ? c.line.substr(c.line.find('=') + 2) : "";
   const std::string key = c.integer ? "MaxSweep" : "TimeSolution";
-  EXPECT_EQ(m.Notifier.Errors,
-            c.box ? Lines{"Ошибка в операторе= \"" + key + "\",\nСекция= \"Main\",\nЗначение= \"" +
-                          line + "\""}
-                  : Lines{});
+  EXPECT_EQ(m.Notifier.Errors, c.box ? Lines{"Ошибка в операторе= \"" + key +
+                                             "\",\nСекция= \"Main\",\nЗначение= \"" + line + "\""}
+                                     : Lines{});
   EXPECT_FALSE(m.State.ProjectChanged);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Main, NumberRead,
     ::testing::Values(
-        NumberCase{"out_of_range", "TimeSolution = 400000", false, -1, "400000", true, true,
+        NumberCase{"out_of_range",
+                   "TimeSolution = 400000",
+                   false,
+                   -1,
+                   "400000",
+                   true,
+                   true,
                    {"TimeSolution = 400000"}},
-        NumberCase{"number", "TimeSolution = 0.1", false, 0.1f, "0.1", false, false,
+        NumberCase{"number",
+                   "TimeSolution = 0.1",
+                   false,
+                   0.1f,
+                   "0.1",
+                   false,
+                   false,
                    {"TimeSolution = 0.1"}},
-        NumberCase{"whole_formula", "TimeSolution = 2*(h+1)", false, 4, "2*(h+1)", false, false,
+        NumberCase{"whole_formula",
+                   "TimeSolution = 2*(h+1)",
+                   false,
+                   4,
+                   "2*(h+1)",
+                   false,
+                   false,
                    {"TimeSolution = 2*(h+1)"}},
-        NumberCase{"fails_to_evaluate", "TimeSolution = 2*q", false, -1, "2*q", true, true,
+        NumberCase{"fails_to_evaluate",
+                   "TimeSolution = 2*q",
+                   false,
+                   -1,
+                   "2*q",
+                   true,
+                   true,
                    {"TimeSolution = 2*q"}},
         NumberCase{"absent", "", false, -1, "-1", false, false, {}},
         NumberCase{"at_the_default", "TimeSolution = -1", false, -1, "-1", false, false, {}},
-        NumberCase{"half_down_to_even", "MaxSweep = 2.5", true, 2, "2.5", false, false,
+        NumberCase{"half_down_to_even",
+                   "MaxSweep = 2.5",
+                   true,
+                   2,
+                   "2.5",
+                   false,
+                   false,
                    {"MaxSweep = 2.5"}},
-        NumberCase{"half_up_to_even", "MaxSweep = 3.5", true, 4, "3.5", false, false,
-                   {"MaxSweep = 3.5"}},
-        NumberCase{"integer_out_of_range", "MaxSweep = 0", true, 100, "0", true, true,
-                   {"MaxSweep = 0"}},
-        NumberCase{"beyond_int32", "MaxSweep = 1e20", true, 100, "1e20", true, true,
+        NumberCase{
+            "half_up_to_even", "MaxSweep = 3.5", true, 4, "3.5", false, false, {"MaxSweep = 3.5"}},
+        NumberCase{
+            "integer_out_of_range", "MaxSweep = 0", true, 100, "0", true, true, {"MaxSweep = 0"}},
+        NumberCase{"beyond_int32",
+                   "MaxSweep = 1e20",
+                   true,
+                   100,
+                   "1e20",
+                   true,
+                   true,
                    {"MaxSweep = 1e20"}}));
 
 TEST(TAVReal, NewValuesAndResetsTakeTheFormattedDefault) {
@@ -149,8 +182,9 @@ TEST(TAVReal, ReEvaluationFollowsTheMacrosAndKeepsAFailingText) {
 
 TEST(TAVNumber, WrittenWhenStatedOnlyWhenMarked) {
   Model m;
-  m.Open(Case("MaxSweep = 100\nTimeSolution = 0.5 * h * 2 + 2 * h * 2 * h * 2 * h * 2 * h * 2 * h "
-              "* 2 * h * 2 * h * 2 * h * 2 * h\n"));
+  m.Open(
+      Case("MaxSweep = 100\nTimeSolution = 0.5 * h * 2 + 2 * h * 2 * h * 2 * h * 2 * h * 2 * h "
+           "* 2 * h * 2 * h * 2 * h * 2 * h\n"));
   cw::TAVInt sweeps(m.State, m.Macros, 100, 1, 100000);
   sweeps.Read(m.File, "Main", "MaxSweep");
   EXPECT_TRUE(sweeps.Stated);
