@@ -12,6 +12,12 @@ std::string CaseContext::InstallFile(const char* folder, const char* name) const
   return InstallDir() + folder + QString(Install.DirDelimiter).toStdString() + name;
 }
 
+std::string ProjectDirOf(const std::string& kfile, bool isLinux) {
+  QString dir = gui::GetFileDir(QString::fromStdString(kfile), isLinux);
+  gui::NormalizeDir(dir, isLinux);
+  return dir.toStdString();
+}
+
 bool SameAsciiCase(std::string_view a, std::string_view b) {
   const auto up = [](char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;

@@ -30,6 +30,10 @@ struct ModelState {
   bool IsLinux;            // the Linux rules: file names compare exactly
 };
 
+// The ProjectDir of a loaded K-file: its folder with the rules' delimiters and a final one,
+// letter case as given ("" for a bare file name).
+std::string ProjectDirOf(const std::string& kfile, bool isLinux);
+
 // The clock of the header comments of written files.
 using HeaderClock = std::function<QDateTime()>;
 

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "ftools/tests/casebuild_run.h"
+#include "gui/preproc/model/ModelState.h"
+#include "gui/preproc/model/testing/ModelFakes.h"
 
 namespace {
 
@@ -39,6 +41,19 @@ TEST(EditionTexts, ThePartnerCodeAloneSelectsThePartnerEdition) {
     EXPECT_EQ(t.AppContact, "") << label;
   }
   fs::remove_all(dir);
+}
+
+// The folder of the open K-file keeps its letter case: a geometry file chosen in it is found
+// again under the Linux rules.
+TEST(ModelState, TheProjectFolderKeepsItsLetterCase) {
+  EXPECT_EQ(cw::ProjectDirOf("/home/U/Cases/Pipe.k", true), "/home/U/Cases/");
+  EXPECT_EQ(cw::ProjectDirOf("C:\\Work\\Pipe.k", false), "C:\\Work\\");
+  EXPECT_EQ(cw::ProjectDirOf("Pipe.k", true), "");
+  cw::testing::RecordingNotifier n;
+  const cw::ModelState s(n);
+  EXPECT_FALSE(s.ProjectChanged);
+  EXPECT_TRUE(s.ProjectDir.empty());
+  for (float v : s.DomainBox) EXPECT_EQ(v, 0);
 }
 
 }  // namespace
