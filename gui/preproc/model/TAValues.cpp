@@ -16,14 +16,11 @@ char AsciiUpper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-void WriteStatement(std::vector<std::string>& list, const std::string& line) {
-  gui::AddWrappedLine(list, line, kStatementWidth);
-}
-
-// The written rule of every value: always, different from the default, kept, or stated and
-// marked so.
-bool IsWritten(bool always, bool differs, bool kept, bool whenStated, bool stated) {
-  return always || differs || kept || (whenStated && stated);
+// Binds the edit to the value's exit routine and shows the text (none: nothing).
+void BindEdit(EditPort* edit, const std::string& text, std::function<void()> onExit) {
+  if (edit == nullptr) return;
+  edit->SetOnExit(std::move(onExit));
+  edit->SetText(text);
 }
 
 // A value as a number of the type: reals as they are, integers rounded (halves to even);
@@ -61,29 +58,41 @@ std::string ReadErrorText(std::string_view section, std::string_view key, std::s
   return t;
 }
 
+void TAValue::WriteStatement(std::vector<std::string>& list, bool differs,
+                             const std::string& statement) const {
+  if (AlwaysWrite || differs || Kept || (WriteWhenStated && Stated))
+    gui::AddWrappedLine(list, statement, kStatementWidth);
+}
+
+void TAValue::MarkEdited() {
+  Stated = true;
+  Kept = false;
+  State->ProjectChanged = true;
+}
+
 // --- reals and integers ---
 
 template <class T>
 TAVNumber<T>::TAVNumber(ModelState& state, TAMacros& macros, T def, T min, T max)
-    : Macros(&macros),
+    : TAValue(state),
+      Macros(&macros),
       Text(Format(def)),
       Value(def),
       Default(def),
       Min(min),
       Max(max),
-      HasRange(true),
-      State(&state) {}
+      HasRange(true) {}
 
 template <class T>
 TAVNumber<T>::TAVNumber(ModelState& state, TAMacros& macros)
-    : Macros(&macros),
+    : TAValue(state),
+      Macros(&macros),
       Text("0"),
       Value(0),
       Default(0),
       Min(0),
       Max(0),
-      HasRange(false),
-      State(&state) {}
+      HasRange(false) {}
 
 template <class T>
 std::string TAVNumber<T>::Format(T v) {
@@ -163,23 +172,19 @@ void TAVNumber<T>::Assign(const TAVNumber& source) {
   Min = source.Min;
   Max = source.Max;
   HasRange = source.HasRange;
-  Stated = source.Stated;
-  Kept = source.Kept;
+  CopyState(source);
   Edit = nullptr;
 }
 
 template <class T>
 void TAVNumber<T>::WriteTo(std::vector<std::string>& list) const {
-  if (IsWritten(AlwaysWrite, Value != Default, Kept, WriteWhenStated, Stated))
-    WriteStatement(list, Name + " = " + Text);
+  WriteStatement(list, Value != Default, Name + " = " + Text);
 }
 
 template <class T>
 void TAVNumber<T>::SetEdit(EditPort* edit) {
   Edit = edit;
-  if (Edit == nullptr) return;
-  Edit->SetOnExit([this] { EditExit(); });
-  Edit->SetText(Text);
+  BindEdit(Edit, Text, [this] { EditExit(); });
 }
 
 template <class T>
@@ -204,9 +209,7 @@ void TAVNumber<T>::EditExit() {
   if (!changed) return;
   Value = n;
   Text = s;
-  Kept = false;
-  Stated = true;
-  State->ProjectChanged = true;
+  MarkEdited();
 }
 
 template class TAVNumber<float>;
@@ -215,7 +218,7 @@ template class TAVNumber<std::int32_t>;
 // --- texts ---
 
 TAVChar::TAVChar(ModelState& state, std::string def)
-    : Text(def), Default(std::move(def)), State(&state) {}
+    : TAValue(state), Text(def), Default(std::move(def)) {}
 
 bool TAVChar::Differs(const std::string& a, const std::string& b) const {
   return IsFileName && State->IsLinux ? a != b : !SameAsciiCase(a, b);
@@ -236,20 +239,17 @@ void TAVChar::SetText(const std::string& text) {
 void TAVChar::Assign(const TAVChar& source) {
   Text = source.Text;
   Default = source.Default;
-  Stated = source.Stated;
+  CopyState(source);
   Edit = nullptr;
 }
 
 void TAVChar::WriteTo(std::vector<std::string>& list) const {
-  if (IsWritten(AlwaysWrite, Text != Default, false, WriteWhenStated, Stated))
-    WriteStatement(list, Name + " = \"" + Text + "\"");
+  WriteStatement(list, Text != Default, Name + " = \"" + Text + "\"");
 }
 
 void TAVChar::SetEdit(EditPort* edit) {
   Edit = edit;
-  if (Edit == nullptr) return;
-  Edit->SetOnExit([this] { EditExit(); });
-  Edit->SetText(Text);
+  BindEdit(Edit, Text, [this] { EditExit(); });
 }
 
 void TAVChar::EditExit() {
@@ -258,14 +258,13 @@ void TAVChar::EditExit() {
   if (!Differs(s, Text)) return;
   if (OnTextChange) OnTextChange(Text, s);
   Text = s;
-  Stated = true;
-  State->ProjectChanged = true;
+  MarkEdited();
 }
 
 // --- logicals ---
 
 TAVLogical::TAVLogical(ModelState& state, bool def)
-    : Text(Literal(def)), Value(def), Default(def), State(&state) {}
+    : TAValue(state), Text(Literal(def)), Value(def), Default(def) {}
 
 void TAVLogical::Read(TAFile& file, std::string_view section, std::string_view key) {
   Name = std::string(key);
@@ -301,14 +300,12 @@ void TAVLogical::Assign(const TAVLogical& source) {
   Text = source.Text;
   Value = source.Value;
   Default = source.Default;
-  Stated = source.Stated;
-  Kept = source.Kept;
+  CopyState(source);
   CheckBox = nullptr;
 }
 
 void TAVLogical::WriteTo(std::vector<std::string>& list) const {
-  if (IsWritten(AlwaysWrite, Value != Default, Kept, WriteWhenStated, Stated))
-    WriteStatement(list, Name + " = " + Text);
+  WriteStatement(list, Value != Default, Name + " = " + Text);
 }
 
 void TAVLogical::SetCheckBox(CheckPort* box) {
@@ -323,14 +320,14 @@ void TAVLogical::CheckClick() {
   const bool checked = CheckBox->GetChecked();
   if (checked == Value && !Kept) return;
   SetValue(checked);
-  State->ProjectChanged = true;
+  MarkEdited();
 }
 
 // --- choices ---
 
 TAVSelect::TAVSelect(ModelState& state, std::vector<std::string> idents,
                      std::vector<std::string> captions, int def)
-    : Idents(std::move(idents)), Captions(std::move(captions)), State(&state) {
+    : TAValue(state), Idents(std::move(idents)), Captions(std::move(captions)) {
   Captions.resize(std::min(Captions.size(), Idents.size()));
   for (std::size_t i = Captions.size(); i < Idents.size(); ++i) Captions.push_back(Idents[i]);
   const int last = static_cast<int>(Idents.size()) - 1;
@@ -397,8 +394,7 @@ void TAVSelect::Assign(const TAVSelect& source) {
   Macros = source.Macros;
   Index = source.Index;
   Default = source.Default;
-  Stated = source.Stated;
-  Kept = source.Kept;
+  CopyState(source);
   KeptText = source.KeptText;
   Combo = nullptr;
   PrevOnChange = nullptr;
@@ -413,9 +409,9 @@ std::string TAVSelect::WrittenIdent() const {
 }
 
 void TAVSelect::WriteTo(std::vector<std::string>& list) const {
-  if (!IsWritten(AlwaysWrite, Index != Default, Kept, WriteWhenStated, Stated)) return;
   const std::string ident = WrittenIdent();
-  WriteStatement(list, Mode == 2 ? Name + "(" + ident + ")" : Name + " = " + ident);
+  WriteStatement(list, Index != Default,
+                 Mode == 2 ? Name + "(" + ident + ")" : Name + " = " + ident);
 }
 
 void TAVSelect::SetCombo(ComboPort* combo) {
@@ -433,10 +429,8 @@ void TAVSelect::ComboChange() {
   const int i = Combo->GetIndex();
   if (i >= 0 && i < static_cast<int>(Idents.size()) && (i != Index || Kept)) {
     Index = i;
-    Stated = true;
-    Kept = false;
     KeptText.clear();
-    State->ProjectChanged = true;
+    MarkEdited();
   }
   if (PrevOnChange) PrevOnChange();
 }

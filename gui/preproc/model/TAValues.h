@@ -29,9 +29,34 @@ namespace cw {
 // The width of written statement lines.
 inline constexpr int kStatementWidth = 80;
 
+// What every value has: its key, its write rule and whether it was stated or keeps a text.
+class TAValue {
+ public:
+  std::string Name = "*";  // the K-file key; "*" until read
+  bool AlwaysWrite = false;
+  bool WriteWhenStated = false;
+  bool Stated = false;
+  bool Kept = false;
+
+ protected:
+  explicit TAValue(ModelState& state) : State(&state) {}
+  // Appends the statement (wrapped at 80) when the value is written: always, different from
+  // the default, kept, or stated and marked so.
+  void WriteStatement(std::vector<std::string>& list, bool differs,
+                      const std::string& statement) const;
+  // The user changed the value: it is stated, keeps nothing, and the case is changed.
+  void MarkEdited();
+  // Assign's part: whether the source was stated and keeps its text.
+  void CopyState(const TAValue& source) {
+    Stated = source.Stated;
+    Kept = source.Kept;
+  }
+  ModelState* State;
+};
+
 // A real (float) or integer (int32) value: TAVReal and TAVInt.
 template <class T>
-class TAVNumber {
+class TAVNumber : public TAValue {
  public:
   // Create: a value with the inclusive range [min, max]; its text is the default formatted.
   TAVNumber(ModelState& state, TAMacros& macros, T def, T min, T max);
@@ -46,11 +71,6 @@ class TAVNumber {
   T Default, Min, Max;
   EditPort* Edit = nullptr;  // not owned
   bool HasRange;
-  std::string Name = "*";
-  bool AlwaysWrite = false;
-  bool WriteWhenStated = false;
-  bool Stated = false;
-  bool Kept = false;
 
   // Reads the statement's whole value text (the formula casebuild evaluates); an absent key
   // gives the default. A text that fails is kept (Value the default) and shown in the box
@@ -76,13 +96,12 @@ class TAVNumber {
  private:
   // 0: the text gives out; 1: the evaluation failed; 2: out of the range (or of int32).
   int Check(const std::string& text, T& out);
-  ModelState* State;
 };
 
 using TAVReal = TAVNumber<float>;
 using TAVInt = TAVNumber<std::int32_t>;
 
-class TAVChar {
+class TAVChar : public TAValue {
  public:
   TAVChar(ModelState& state, std::string def);
   TAVChar(const TAVChar&) = delete;
@@ -93,10 +112,6 @@ class TAVChar {
   EditPort* Edit = nullptr;
   // Called with the old and the new text before an edit is stored (may be empty).
   std::function<void(const std::string& oldText, const std::string& newText)> OnTextChange;
-  std::string Name = "*";
-  bool AlwaysWrite = false;
-  bool WriteWhenStated = false;
-  bool Stated = false;
   // A file name: under the Linux rules a change of letter case alone is a change.
   bool IsFileName = false;
 
@@ -110,10 +125,9 @@ class TAVChar {
 
  private:
   bool Differs(const std::string& a, const std::string& b) const;
-  ModelState* State;
 };
 
-class TAVLogical {
+class TAVLogical : public TAValue {
  public:
   TAVLogical(ModelState& state, bool def);
   TAVLogical(const TAVLogical&) = delete;
@@ -123,11 +137,6 @@ class TAVLogical {
   bool Value;
   bool Default;
   CheckPort* CheckBox = nullptr;
-  std::string Name = "*";
-  bool AlwaysWrite = false;
-  bool WriteWhenStated = false;
-  bool Stated = false;
-  bool Kept = false;
 
   // Read as casebuild reads it: a leading "." skipped, then T or Y true, F or N false (letter
   // case aside); any other text is kept.
@@ -140,12 +149,9 @@ class TAVLogical {
   void CheckClick();
 
   static const char* Literal(bool v) { return v ? ".True." : ".False."; }
-
- private:
-  ModelState* State;
 };
 
-class TAVSelect {
+class TAVSelect : public TAValue {
  public:
   // The identifiers with their captions (an identifier without one is its own caption); a
   // default beyond the last item is the last item.
@@ -167,13 +173,8 @@ class TAVSelect {
   int Default;
   ComboPort* Combo = nullptr;
   std::function<void()> PrevOnChange;  // the combo's own handler, called after ours
-  std::string Name = "*";
-  int Mode = 1;  // 1: written Key = Ident; 2: written Key(Ident)
-  bool AlwaysWrite = false;
-  bool WriteWhenStated = false;
-  bool Stated = false;
-  bool Kept = false;
-  std::string KeptText;  // the text as read while Kept
+  int Mode = 1;                        // 1: written Key = Ident; 2: written Key(Ident)
+  std::string KeptText;                // the text as read while Kept
 
   // mode 1 reads Key = Ident, mode 2 the call form Key(Ident).
   void Read(TAFile& file, std::string_view section, std::string_view key, int mode);
@@ -194,7 +195,6 @@ class TAVSelect {
   int ItemOf(const std::string& text);
   // The identifier as written: its code where a macro of the case hides the system macro.
   std::string WrittenIdent() const;
-  ModelState* State;
 };
 
 // The box of a read value that failed: "Ошибка в операторе= "<key>"," and the section and
