@@ -9,6 +9,7 @@
 
 #include "ftools/tests/casebuild_run.h"
 #include "gui/preproc/model/tests/model_test.h"
+#include "os/atEncoding.h"
 
 namespace {
 
@@ -152,6 +153,20 @@ TEST_F(DB, SavingAsksEachTimeAndNoWritesNothing) {
   // no FLOW material: no FLOW block at all
   EXPECT_EQ(read(), header() + kRule + "\n! STRUCT PROPERTY\n" + kRule + "\n" + kDash +
                         "\n[S#Steel]\n!#RusName=Сталь 20\n" + kDash + "\nDens = 7850\n");
+}
+
+// A database of a Windows installation (CP1251, no mark) is read converted and written in
+// UTF-8, still without the mark.
+TEST_F(DB, ACP1251DatabaseIsWrittenInUTF8) {
+  write(os::utf8_to_cp1251("[S#Cu]\n!#RusName=Медь\nCond = 400\n"));
+  ASSERT_TRUE(db->LoadFromFile());
+  EXPECT_EQ(names('S'), Lines{"Cu/Медь"});
+  EXPECT_FALSE(db->IsUTF8);
+  ASSERT_TRUE(db->SaveToFile());
+  const std::string text = read();
+  EXPECT_TRUE(os::is_valid_utf8(text));
+  EXPECT_EQ(text.substr(0, kRule.size()), kRule);
+  EXPECT_NE(text.find("!#RusName=Медь\n"), std::string::npos);
 }
 
 TEST_F(DB, MissingFilesAndFailedWrites) {
