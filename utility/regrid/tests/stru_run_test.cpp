@@ -48,30 +48,6 @@ void compile(const fs::path& dir, const std::string& prefix, const std::string& 
   ASSERT_EQ(r.status, 2) << r.out;
 }
 
-// The header and the values of a structured restart, and whether it ends after them.
-struct StkFile {
-  cf::KrsHeader h;
-  std::vector<std::vector<float>> values;
-  bool ended = false;
-};
-
-StkFile readStk(const std::string& name) {
-  StkFile f;
-  os::Unit u;
-  const int form = cf::krsOpen(u, name);
-  EXPECT_NE(form, 0) << name;
-  if (form == 0) return f;
-  cf::KrsUnitIn in(u, form == 1);
-  EXPECT_TRUE(cf::krsReadHeader(in, f.h)) << name;
-  for (std::int32_t v = 0; v < f.h.Head.NoPHI; ++v) {
-    f.values.emplace_back(static_cast<std::size_t>(cf::krsVariableSize(f.h.Head)));
-    EXPECT_TRUE(cf::krsReadVariable(in, f.h.Head, f.values.back())) << name << " " << v;
-  }
-  float more = 0;
-  f.ended = !in.real(more);
-  return f;
-}
-
 // The residual of UGX at the first sweep.
 double firstErr(const std::string& out) {
   std::smatch m;
@@ -96,8 +72,8 @@ TEST(RegridStructuredRun, HydrocoreStartsTheThreeDCaseFromTheRepeatedPlane) {
     EXPECT_NE(r.out.find(" Предупреждение: Ф-переменная UGZ отсутствует во входном варианте!\n"),
               std::string::npos)
         << r.out;
-    const StkFile a = readStk((dir / "flat.kcp").string());
-    const StkFile b = readStk((dir / "deep_inter.kcp").string());
+    const cftest::KrsFieldFile a = cftest::readKrsField((dir / "flat.kcp").string());
+    const cftest::KrsFieldFile b = cftest::readKrsField((dir / "deep_inter.kcp").string());
     ASSERT_EQ(a.h.Head.NoPHI, 3);
     const cf::KrsHead& h = b.h.Head;
     EXPECT_EQ(h.NX, 40);

@@ -67,32 +67,6 @@ void stkRestart(const fs::path& dir, const std::string& prefix, bool isbin) {
   fs::rename(krs, stem + ".kcp");
 }
 
-// A structured restart read back: its header, the values of each variable, and whether the file
-// ends after them.
-struct StkRestart {
-  cf::KrsHeader h;
-  std::vector<std::vector<float>> values;
-  bool ended = false;
-  int form = 0;
-};
-
-StkRestart readStkRestart(const std::string& name) {
-  StkRestart r;
-  os::Unit u;
-  r.form = cf::krsOpen(u, name);
-  EXPECT_NE(r.form, 0) << name;
-  if (r.form == 0) return r;
-  cf::KrsUnitIn in(u, r.form == 1);
-  EXPECT_TRUE(cf::krsReadHeader(in, r.h)) << name;
-  for (std::int32_t v = 0; v < r.h.Head.NoPHI; ++v) {
-    r.values.emplace_back(static_cast<std::size_t>(cf::krsVariableSize(r.h.Head)));
-    EXPECT_TRUE(cf::krsReadVariable(in, r.h.Head, r.values.back())) << name << " " << v;
-  }
-  float more = 0;
-  r.ended = !in.real(more);
-  return r;
-}
-
 const std::vector<std::string> kOldVars = {"PF", "UGX", "TG"};
 const std::vector<std::string> kNewVars = {"PF", "UGY", "UGX", "TS"};
 
@@ -122,7 +96,7 @@ TEST(RegridStructured, ThePlaneRepeatedAlongTheAxisItLacks) {
     EXPECT_NE(r.out.find(" *ОК: Переинтерполяция окончена.\n"), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(dir / "new_inter.sord"));
 
-    const StkRestart s = readStkRestart((dir / "new_inter.kcp").string());
+    const cftest::KrsFieldFile s = cftest::readKrsField((dir / "new_inter.kcp").string());
     EXPECT_EQ(s.form, c.newbin ? 1 : 2);
     const cf::KrsHead& h = s.h.Head;
     EXPECT_EQ(s.h.Kind, c.newbin ? "$B$KRS$3.01$" : "$T$KRS$3.01$");
