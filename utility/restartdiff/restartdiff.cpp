@@ -1,9 +1,11 @@
 #include "utility/restartdiff/restartdiff.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <span>
 
@@ -65,27 +67,45 @@ bool writeHead(RdRun& st) {
          w.reals(step) && w.reals(h.Relax) && (h.Head.NoDevReals <= 0 || w.reals(h.Dev));
 }
 
-// The second file's values against the first's: Ferr, the lines, and with -phi unchanged or
-// else replaced by the deviations.
-void compare(RdRun& st, std::span<float> phi2) {
-  rdSay(st, "==== Максимальные Отклонения в % =======");
-  const std::size_t n = static_cast<std::size_t>(st.n);
-  for (std::size_t v = 0; v < st.FMIDLE.size(); ++v) {
-    const double m = st.FMIDLE[v];
-    const float* a = st.phi1.data() + v * n;
-    float* b = phi2.data() + v * n;
-    double err = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const float R = rdDeviation(a[i], b[i], m);
-      err = std::max(err, static_cast<double>(std::fabs(R)));
-      if (!st.IsPhi) b[i] = R;
-    }
-    st.Ferr[v] = err;
-    st.compared += st.n;
-    rdSay(st, "PHI(" + ft::trim(ut::inttostr(static_cast<std::int32_t>(v + 1))) +
-                  "): FMIDLE= " + ft::trim(ut::doubletostr(m)) +
-                  " Ferr = " + ft::trim(ut::doubletostr(err)) + " %");
+// The values of a file after its header: nrec records of N values. A binary file is mapped
+// and its values taken where they lie (its bytes are those of one array per record whatever the
+// layout of a structured record); a text file is read into own. Null on a short file.
+const float* takeValues(cf::KrsUnitIn& r, os::Unit& in, bool isbin, const cf::KrsHead& h,
+                        std::size_t N, std::size_t nrec, os::MappedFile& map,
+                        std::unique_ptr<float[]>& own) {
+  if (isbin && std::endian::native == std::endian::little) {
+    const long at = std::ftell(in.file());
+    if (at < 0 || !map.open(in.name()) || map.size() < static_cast<std::size_t>(at) ||
+        static_cast<long double>(nrec) * static_cast<long double>(N) * sizeof(float) >
+            static_cast<long double>(map.size() - static_cast<std::size_t>(at)))
+      return nullptr;
+    return reinterpret_cast<const float*>(map.data() + at);
   }
+  own = std::make_unique_for_overwrite<float[]>(nrec * N);
+  for (std::size_t k = 0; k < nrec; ++k)
+    if (!cf::krsReadVariable(r, h, std::span<float>(own.get() + k * N, N))) return nullptr;
+  return own.get();
+}
+
+// Variable v (from 0) of the second file (b) against the first's: Ferr and the line; the
+// values to write (out) are the deviations, with -phi b's.
+void compare(RdRun& st, std::size_t v, std::span<const float> b, std::span<float> out) {
+  const double m = st.FMIDLE[v];
+  const float* a = st.phi1 + v * b.size();
+  double err = 0;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const float R = rdDeviation(a[i], b[i], m);
+    err = std::max(err, static_cast<double>(std::fabs(R)));
+    out[i] = st.IsPhi ? b[i] : R;
+  }
+  st.Ferr[v] = err;
+  st.compared += static_cast<std::int64_t>(b.size());
+  rdSay(st, "PHI(" + ft::trim(ut::inttostr(static_cast<std::int32_t>(v + 1))) + "): FMIDLE= " +
+                ft::trim(ut::doubletostr(m)) + " Ferr = " + ft::trim(ut::doubletostr(err)) + " %");
+}
+
+bool writeVariable(cf::KrsUnitOut& w, bool isbin, const cf::KrsHead& h, std::span<const float> v) {
+  return isbin ? w.reals(v) : cf::krsWriteVariable(w, h, v);
 }
 
 }  // namespace
@@ -163,52 +183,57 @@ void readkrs(RdRun& st, bool first) {
     writeerr(st, broken);
   // the values take at least 4 bytes each in either form: counts the file cannot hold are
   // refused before anything is sized by them
+  // (the second file's saved user variables pass into the output too)
   const std::int64_t n = cf::krsVariableSize(h.Head);
   const auto nv = static_cast<std::size_t>(h.Head.NoPHI);
+  const std::size_t users = results && !first ? static_cast<std::size_t>(h.Head.NoSavedUSER) : 0;
   const std::int64_t left = bytesLeft(in);
-  if (left < 0 || static_cast<long double>(n) * static_cast<long double>(nv) * 4 > left)
+  if (left < 0 || static_cast<long double>(n) * static_cast<long double>(nv + users) * 4 > left)
     writeerr(st, broken);
-  std::vector<float> phi;
+  const std::size_t N = static_cast<std::size_t>(n);
+  const bool isbin = form == 1;
   try {
-    phi.resize(static_cast<std::size_t>(n) * nv);
+    if (first) {
+      st.phi1 = takeValues(r, in, isbin, h.Head, N, nv, st.map1, st.own1);
+      if (st.phi1 == nullptr) writeerr(st, broken);
+      st.n = n;
+      st.FMIDLE.assign(nv, 0.0);
+      st.Ferr.assign(nv, 0.0);
+      for (std::size_t v = 0; v < nv; ++v) {
+        double sum = 0;
+        for (const float x : std::span<const float>(st.phi1 + v * N, N)) sum += std::fabs(x);
+        if (n > 0) st.FMIDLE[v] = sum / static_cast<double>(n);
+      }
+      st.head1 = std::move(h);
+      if (results && !writeHead(st)) writeerr(st, "Ошибка при записи файла " + rdOutputName(st));
+      return;
+    }
+    // with the second file's values its saved user variables, written as they are after the
+    // deviations (the user scalars come first, the last record of the header)
+    os::MappedFile map;
+    std::unique_ptr<float[]> own;
+    const float* phi2 = takeValues(r, in, isbin, h.Head, N, nv + users, map, own);
+    if (phi2 == nullptr) writeerr(st, broken);
+    std::vector<float> out(N);
+    cf::KrsUnitOut w(st.out, st.outIsBin);
+    bool done = !results || h.Head.NoUSERSCAL <= 0 || w.reals(h.UserScal);
+    rdSay(st, "==== Максимальные Отклонения в % =======");
+    for (std::size_t v = 0; v < nv; ++v) {
+      compare(st, v, std::span<const float>(phi2 + v * N, N), out);
+      if (results) done = done && writeVariable(w, st.outIsBin, h.Head, out);
+    }
+    st.map1.close();
+    st.own1.reset();
+    if (st.compared == 0) writeerr(st, "Нет данных для сравнения");
+    if (!results) return;
+    for (std::size_t k = nv; done && k < nv + users; ++k)
+      done = writeVariable(w, st.outIsBin, h.Head, std::span<const float>(phi2 + k * N, N));
+    done = st.out.close() && done;
+    if (!done) writeerr(st, "Ошибка при записи файла " + rdOutputName(st));
+    st.outMade = false;
   } catch (const std::bad_alloc&) {
     writeerr(st, "Мало памяти для массива значений файла " + name);
   }
-  const std::size_t N = static_cast<std::size_t>(n);
-  for (std::size_t v = 0; v < nv; ++v)
-    if (!cf::krsReadVariable(r, h.Head, std::span<float>(phi).subspan(v * N, N)))
-      writeerr(st, broken);
-  if (first) {
-    st.n = n;
-    st.FMIDLE.assign(nv, 0.0);
-    st.Ferr.assign(nv, 0.0);
-    for (std::size_t v = 0; v < nv && n > 0; ++v) {
-      double sum = 0;
-      for (std::size_t i = 0; i < N; ++i) sum += std::fabs(phi[v * N + i]);
-      st.FMIDLE[v] = sum / static_cast<double>(n);
-    }
-    st.phi1 = std::move(phi);
-    st.head1 = std::move(h);
-    if (results && !writeHead(st)) writeerr(st, "Ошибка при записи файла " + rdOutputName(st));
-    return;
-  }
-  compare(st, phi);
-  st.phi1 = {};
-  if (st.compared == 0) writeerr(st, "Нет данных для сравнения");
-  if (!results) return;
-  // the second file's user scalars, the values, then its saved user variables as they are
-  cf::KrsUnitOut w(st.out, st.outIsBin);
-  bool done = h.Head.NoUSERSCAL <= 0 || w.reals(h.UserScal);
-  for (std::size_t v = 0; done && v < nv; ++v)
-    done = cf::krsWriteVariable(w, h.Head, std::span<const float>(phi).subspan(v * N, N));
-  std::vector<float> user(done && h.Head.NoSavedUSER > 0 ? N : 0);
-  for (std::int32_t k = 0; done && k < h.Head.NoSavedUSER; ++k) {
-    if (!cf::krsReadVariable(r, h.Head, user)) writeerr(st, broken);
-    done = cf::krsWriteVariable(w, h.Head, user);
-  }
-  done = st.out.close() && done;
-  if (!done) writeerr(st, "Ошибка при записи файла " + rdOutputName(st));
-  st.outMade = false;
 }
 
 void rdRun(RdRun& st, const std::vector<std::string>& args) {

@@ -17,11 +17,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "casefile/krs.h"
+#include "os/atMap.h"
 #include "os/atOS.h"
 #include "utility/autools.h"
 
@@ -40,7 +42,9 @@ struct RdRun {
   cf::KrsHeader head1;
   std::int64_t n = 0;
   std::vector<double> FMIDLE, Ferr;
-  std::vector<float> phi1;
+  const float* phi1 = nullptr;  // in the mapped binary file (map1) or read (own1)
+  os::MappedFile map1;
+  std::unique_ptr<float[]> own1;
   std::int64_t compared = 0;  // values compared
   // the output, open from the first readkrs to the end of the second
   os::Unit out;
