@@ -86,6 +86,12 @@ TEST(RegridStructured, ThePlaneRepeatedAlongTheAxisItLacks) {
     const fs::path& dir = work->path();
     stkCase(dir, "old", c.old, kOldVars, c.oldbin);
     stkRestart(dir, "old", c.oldbin);
+    if (c.oldbin) {
+      // an old header that counts cells and nodes (items 6 and 7): the new one counts none
+      std::string b = rgtest::readfile(dir / "old.kcp");
+      b.replace(48, 8, std::string("\x23\0\0\0\x30\0\0\0", 8));
+      std::ofstream(dir / "old.kcp", std::ios::binary) << b;
+    }
     stkCase(dir, "new", c.fresh, kNewVars, c.newbin);
     const rgtest::Run r = rgtest::regrid(dir, {"-i:old", "-o:new", "-stru3D"});
     ASSERT_EQ(r.status, 0) << r.out;
