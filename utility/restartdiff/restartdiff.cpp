@@ -75,11 +75,8 @@ const float* takeValues(cf::KrsUnitIn& r, os::Unit& in, bool isbin, const cf::Kr
                         std::unique_ptr<float[]>& own) {
   if (isbin && std::endian::native == std::endian::little) {
     const long at = std::ftell(in.file());
-    if (at < 0 || !map.open(in.name()) || map.size() < static_cast<std::size_t>(at) ||
-        static_cast<long double>(nrec) * static_cast<long double>(N) * sizeof(float) >
-            static_cast<long double>(map.size() - static_cast<std::size_t>(at)))
-      return nullptr;
-    return reinterpret_cast<const float*>(map.data() + at);
+    if (at < 0 || !map.open(in.name())) return nullptr;
+    return cf::krsBinaryRecords({map.data(), map.size()}, static_cast<std::size_t>(at), h, nrec);
   }
   own = std::make_unique_for_overwrite<float[]>(nrec * N);
   for (std::size_t k = 0; k < nrec; ++k)
