@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <new>
 
+#include "casefile/typedopen.h"
 #include "os/atEncoding.h"
 
 namespace cf {
@@ -15,15 +16,6 @@ std::string bytefield(std::string_view s, std::size_t n) {
   std::string t(s.substr(0, os::utf8_cutbytes(s, n)));
   t.resize(n, ' ');
   return t;
-}
-
-// The bytes of the unit's file after its position; -1 when they cannot be told.
-std::int64_t bytesLeft(os::Unit& u) {
-  const long at = std::ftell(u.file());
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(u.name(), ec);
-  if (at < 0 || ec || size < static_cast<std::uintmax_t>(at)) return -1;
-  return static_cast<std::int64_t>(size - static_cast<std::uintmax_t>(at));
 }
 
 bool readText(os::Unit& u, std::string& s, std::size_t n) {

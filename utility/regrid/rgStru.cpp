@@ -1,12 +1,12 @@
 // regrid's structured runs (-stru3D): the old 2-D field repeated along the axis it lacks onto a
 // 3-D grid with the same cells in the old plane.
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <span>
 #include <string>
 
 #include "casefile/stkgrid.h"
+#include "casefile/typedopen.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
 #include "utility/regrid/regrid.h"
@@ -103,11 +103,8 @@ void rgReadOldKcp(RgRun& st) {
   // the records hold at least 4 bytes a value in either form: a file too short for them is
   // refused before the field is sized by its counts
   const std::size_t n = fieldSize(o.NX, o.NY, o.NZ, nv);
-  const long at = std::ftell(in.file());
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(name, ec);
-  if (ec || at < 0 || size < static_cast<std::uintmax_t>(at) ||
-      size - static_cast<std::uintmax_t>(at) < 4 * static_cast<std::uintmax_t>(n))
+  const std::int64_t left = cf::bytesLeft(in);
+  if (left < 0 || static_cast<std::uint64_t>(left) < 4 * static_cast<std::uint64_t>(n))
     rgError(st, broken);
   allocateField(st, st.stf_i, o.NX, o.NY, o.NZ, nv, "Мало памяти для старых KGR-массивов!");
   cf::KrsUnitIn r(in, oldbin);

@@ -9,6 +9,7 @@
 #include <new>
 #include <span>
 
+#include "casefile/typedopen.h"
 #include "ftools/atStop.h"
 #include "ftools/atString.h"
 
@@ -34,15 +35,6 @@ void need(RdRun& st, const std::string& name) {
 bool sameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   return std::filesystem::equivalent(a, b, ec) && !ec;
-}
-
-// The bytes of the unit's file after its position; -1 when they cannot be told.
-std::int64_t bytesLeft(os::Unit& u) {
-  const long at = std::ftell(u.file());
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(u.name(), ec);
-  if (at < 0 || ec || size < static_cast<std::uintmax_t>(at)) return -1;
-  return static_cast<std::int64_t>(size - static_cast<std::uintmax_t>(at));
 }
 
 // The counts of the second file's header that must equal the first's: values per variable,
@@ -184,7 +176,7 @@ void readkrs(RdRun& st, bool first) {
   const std::int64_t n = cf::krsVariableSize(h.Head);
   const auto nv = static_cast<std::size_t>(h.Head.NoPHI);
   const std::size_t users = results && !first ? static_cast<std::size_t>(h.Head.NoSavedUSER) : 0;
-  const std::int64_t left = bytesLeft(in);
+  const std::int64_t left = cf::bytesLeft(in);
   if (left < 0 || static_cast<long double>(n) * static_cast<long double>(nv + users) * 4 > left)
     writeerr(st, broken);
   const std::size_t N = static_cast<std::size_t>(n);

@@ -13,28 +13,12 @@
 
 #include "casefile/validdump.h"
 #include "ftools/fformat.h"
-#include "ftools/tests/kvspawn.h"
 #include "ftools/tests/kvtest.h"
+#include "utility/tests/tooltest.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-};
-
-Outcome program(const fs::path& dir, const std::string& name, std::vector<std::string> args) {
-  args.insert(args.begin(), std::string(KV_BIN) + "/" + name);
-  std::vector<std::string> env = kvtest::environWithout({"KVOROS", "KFILEDIR", "KVOR7QT"});
-  env.push_back("KVOR7QT=" + std::string(KV_STAGE) + "/");
-  Outcome r;
-  const fs::path out = dir / (name + ".txt");
-  r.status = kvtest::spawnWait(args, env, dir, out, out);
-  r.out = kvtest::bytesOf(out.string());
-  return r;
-}
 
 std::string readfile(const fs::path& p) {
   return kvtest::bytesOf(p.string());
@@ -84,9 +68,9 @@ class Dumpdiff : public ::testing::Test {
     const fs::path run = dir() / "run";
     fs::create_directories(run / "exezz");
     std::ofstream(run / "cav.k", std::ios::binary) << kCavity;
-    const Outcome c = program(run, "casebuild", {"cav.k", "-nologo", "-nogenf90"});
+    const tooltest::Run c = tooltest::run("casebuild", run, {"cav.k", "-nologo", "-nogenf90"});
     ASSERT_EQ(c.status, 2) << c.out;
-    const Outcome h = program(run, "hydrocore", {"cav.kid", "-rep:compare"});
+    const tooltest::Run h = tooltest::run("hydrocore", run, {"cav.kid", "-rep:compare"});
     ASSERT_EQ(h.status, 0) << h.out;
     ASSERT_TRUE(fs::exists(run / "kvor_7qt.result")) << h.out;
   }
@@ -110,7 +94,7 @@ TEST_F(Dumpdiff, TheRealDumpAgainstItsCopy) {
   fs::create_directories(f);
   fs::copy_file(dir() / "run" / "kvor_7qt.result", f / "kvor_7qt.result");
   fs::copy_file(dir() / "run" / "kvor_7qt.result", f / "kvor_zx.result");
-  const Outcome r = program(f, "dumpdiff", {});
+  const tooltest::Run r = tooltest::run("dumpdiff", f, {});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "") << "nothing on the console";
   const cf::ValidDump d = real();
@@ -144,7 +128,7 @@ TEST_F(Dumpdiff, TheRealDumpAgainstItsCopy) {
   }
   EXPECT_EQ(readfile(f / "compare.txt"), want);
   // a second run appends its report
-  ASSERT_EQ(program(f, "dumpdiff", {}).status, 0);
+  ASSERT_EQ(tooltest::run("dumpdiff", f, {}).status, 0);
   EXPECT_EQ(readfile(f / "compare.txt"), want + want);
 
   // one changed cell of ugx in the first: the largest difference there
@@ -152,7 +136,7 @@ TEST_F(Dumpdiff, TheRealDumpAgainstItsCopy) {
   const std::size_t cell = (5 - 1) * 8 + (3 - 1);  // (3, 5, 1)
   zx.values[N + cell] += 0.01f;
   const fs::path g = folder("changed", zx, real());
-  ASSERT_EQ(program(g, "dumpdiff", {}).status, 0);
+  ASSERT_EQ(tooltest::run("dumpdiff", g, {}).status, 0);
   const std::string report = readfile(g / "compare.txt");
   const std::size_t ugx = report.find(">PHI =\"ugx\"");
   ASSERT_NE(ugx, std::string::npos);
@@ -210,7 +194,7 @@ const std::string kHandReport = kHead +
 
 TEST_F(Dumpdiff, HandMadeDumpsGiveTheHandCheckedReport) {
   const fs::path f = folder("hand", handZX(), hand7QT());
-  const Outcome r = program(f, "dumpdiff", {});
+  const tooltest::Run r = tooltest::run("dumpdiff", f, {});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(readfile(f / "compare.txt"), kHandReport);
@@ -220,7 +204,7 @@ TEST_F(Dumpdiff, EveryCellLeftOut) {
   cf::ValidDump zx = handZX();
   zx.flags = {1, 3, 5, 1};
   const fs::path f = folder("none", zx, hand7QT());
-  ASSERT_EQ(program(f, "dumpdiff", {}).status, 0);
+  ASSERT_EQ(tooltest::run("dumpdiff", f, {}).status, 0);
   const std::string report = readfile(f / "compare.txt");
   const std::string none =
       "PHI max..........=-0.10000E+21    -0.10000E+21       0.00000 %\n"
@@ -239,7 +223,7 @@ TEST_F(Dumpdiff, DumpsOfAnotherSizeAreReportedNotCompared) {
   q7.head.NY = 1;
   q7.head.NZ = 2;
   const fs::path f = folder("sizes", handZX(), q7);
-  ASSERT_EQ(program(f, "dumpdiff", {}).status, 0);
+  ASSERT_EQ(tooltest::run("dumpdiff", f, {}).status, 0);
   EXPECT_EQ(readfile(f / "compare.txt"),
             kHead +
                 "Число итераций..........=   12      345\n"
@@ -275,7 +259,7 @@ TEST_F(Dumpdiff, StopsLeaveTheReportUntouched) {
       std::ofstream(f / "kvor_zx.result", std::ios::binary) << b;
     }
     std::ofstream(f / "compare.txt", std::ios::binary) << earlier;
-    const Outcome r = program(f, "dumpdiff", {});
+    const tooltest::Run r = tooltest::run("dumpdiff", f, {});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, c.line);
     EXPECT_EQ(readfile(f / "compare.txt"), earlier);

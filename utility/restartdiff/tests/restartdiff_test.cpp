@@ -16,8 +16,8 @@
 
 #include "casefile/krs.h"
 #include "casefile/testing/krsfield.h"
-#include "ftools/tests/kvspawn.h"
 #include "ftools/tests/kvtest.h"
+#include "utility/tests/tooltest.h"
 
 namespace {
 
@@ -25,22 +25,6 @@ namespace fs = std::filesystem;
 
 std::string readfile(const fs::path& p) {
   return kvtest::bytesOf(p.string());
-}
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-};
-
-Outcome program(const fs::path& dir, const std::string& name, std::vector<std::string> args) {
-  args.insert(args.begin(), std::string(KV_BIN) + "/" + name);
-  std::vector<std::string> env = kvtest::environWithout({"KVOROS", "KFILEDIR", "KVOR7QT"});
-  env.push_back("KVOR7QT=" + std::string(KV_STAGE) + "/");
-  Outcome r;
-  const fs::path out = dir / (name + ".txt");
-  r.status = kvtest::spawnWait(args, env, dir, out, out);
-  r.out = readfile(out);
-  return r;
 }
 
 // The cavity of examples/ on 8 x 8 cells, 30 sweeps.
@@ -79,7 +63,7 @@ std::string octreeK() {
 void compile(const fs::path& dir, const std::string& prefix, const std::string& k) {
   fs::create_directories(dir / "exezz");
   std::ofstream(dir / (prefix + ".k"), std::ios::binary) << k;
-  const Outcome r = program(dir, "casebuild", {prefix + ".k", "-nologo", "-nogenf90"});
+  const tooltest::Run r = tooltest::run("casebuild", dir, {prefix + ".k", "-nologo", "-nogenf90"});
   ASSERT_EQ(r.status, 2) << r.out;
 }
 
@@ -91,7 +75,7 @@ class Restartdiff : public ::testing::Test {
     // two identical runs
     for (const char* sub : {"a", "b"}) {
       compile(dir() / sub, "cav", cavityK());
-      const Outcome r = program(dir() / sub, "hydrocore", {"cav.kid"});
+      const tooltest::Run r = tooltest::run("hydrocore", dir() / sub, {"cav.kid"});
       ASSERT_EQ(r.status, 0) << r.out;
     }
     fs::copy_file(dir() / "a" / "cav0.krs", data() / "run0.krs");
@@ -103,8 +87,8 @@ class Restartdiff : public ::testing::Test {
   static void TearDownTestSuite() { delete dir_; }
   static fs::path dir() { return dir_->path(); }
   static fs::path data() { return dir_->path() / "data"; }
-  static Outcome restartdiff(const std::vector<std::string>& args) {
-    return program(dir(), "restartdiff", args);
+  static tooltest::Run restartdiff(const std::vector<std::string>& args) {
+    return tooltest::run("restartdiff", dir(), args);
   }
   // data/<name> of the values on the grid of the case in folder sub, in the form given.
   static void write(const std::string& sub, const std::string& prefix, const std::string& name,
@@ -152,7 +136,7 @@ TEST_F(Restartdiff, HandFixtureLinesAndOutputInBothForms) {
     for (const bool phi : {false, true}) {
       std::vector<std::string> args = {"-1:h1", "-2:h2", "-3:7"};
       if (phi) args.push_back("-phi");
-      const Outcome r = restartdiff(args);
+      const tooltest::Run r = restartdiff(args);
       EXPECT_EQ(r.status, 0);
       EXPECT_EQ(r.out,
                 " restartdiff: Утилита Сравнения файлов результатов, ver. 1.0\n" + kHandLines);
@@ -176,7 +160,7 @@ TEST_F(Restartdiff, HandFixtureLinesAndOutputInBothForms) {
 }
 
 TEST_F(Restartdiff, IdenticalRunsGiveNoDeviation) {
-  const Outcome r = restartdiff({"-1:run", "-2:ref", "-3:9"});
+  const tooltest::Run r = restartdiff({"-1:run", "-2:ref", "-3:9"});
   EXPECT_EQ(r.status, 0) << r.out;
   for (const char* v : {"1", "2", "3"}) {
     const std::size_t at = r.out.find(std::string(" PHI(") + v + "): FMIDLE= ");
@@ -197,13 +181,13 @@ TEST_F(Restartdiff, IdenticalRunsGiveNoDeviation) {
   EXPECT_EQ(abc.h.TimeText, "abc         ");
   EXPECT_EQ(abc.h.Time, 0.0f);
   // the restart files compared, nothing written, -3: still asked for
-  const Outcome k = restartdiff({"-1:run", "-2:ref", "-3:x", "-kcp"});
+  const tooltest::Run k = restartdiff({"-1:run", "-2:ref", "-3:x", "-kcp"});
   EXPECT_EQ(k.status, 0) << k.out;
   EXPECT_NE(k.out.find(" Чтение первого Res = data/run.kcp\n Чтение второго Res = data/ref.kcp\n"),
             std::string::npos)
       << k.out;
   EXPECT_FALSE(fs::exists(data() / "runx.krs"));
-  const Outcome no3 = restartdiff({"-1:run", "-2:ref", "-kcp"});
+  const tooltest::Run no3 = restartdiff({"-1:run", "-2:ref", "-kcp"});
   EXPECT_EQ(no3.status, 1);
   EXPECT_NE(no3.out.find(" *Ошибка: Не указан ключ -3:\n"), std::string::npos) << no3.out;
 }
@@ -222,7 +206,7 @@ TEST_F(Restartdiff, OneVariableShiftedInTheRealResults) {
   std::vector<std::vector<float>> shifted = real.values;
   for (std::size_t i = 0; i < u.size(); ++i) shifted[2][i] = u[i] + delta[i];
   write("a", "cav", "sh0.krs", shifted);
-  const Outcome r = restartdiff({"-1:run", "-2:sh", "-3:1"});
+  const tooltest::Run r = restartdiff({"-1:run", "-2:sh", "-3:1"});
   EXPECT_EQ(r.status, 0) << r.out;
   const std::size_t at = r.out.find(" PHI(3): FMIDLE= ");
   ASSERT_NE(at, std::string::npos) << r.out;
@@ -246,7 +230,7 @@ TEST_F(Restartdiff, NodeValuesOfAnOctreeGridAreComparedToo) {
   b[2].assign(n, 7.0f);
   write("o", "oct", "na0.krs", a, true, 2, {2.5f});
   write("o", "oct", "nb0.krs", b, true, 2, {3.5f});
-  const Outcome r = restartdiff({"-1:na", "-2:nb", "-3:2"});
+  const tooltest::Run r = restartdiff({"-1:na", "-2:nb", "-3:2"});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find(" ==== Максимальные Отклонения в % =======\n"
                        " PHI(1): FMIDLE= 1.0000000 Ferr = 0.0000000 %\n"
@@ -318,7 +302,7 @@ TEST_F(Restartdiff, StopsSayWhyAndLeaveNoOutput) {
   const std::string before = readfile(data() / "h10.krs");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    const Outcome r = restartdiff(c.args);
+    const tooltest::Run r = restartdiff(c.args);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("\n *Ошибка: " + c.message + "\n Для окончания нажмите ENTER...\n"),
               std::string::npos)
