@@ -14,6 +14,7 @@
 #include "casefile/validdump.h"
 #include "ftools/fformat.h"
 #include "ftools/tests/kvtest.h"
+#include "utility/tests/casetest.h"
 #include "utility/tests/tooltest.h"
 
 namespace {
@@ -41,22 +42,6 @@ cf::ValidDump readDump(const fs::path& name) {
   return d;
 }
 
-// The lid-driven cavity on 8 x 8 cells, 30 sweeps.
-const char* kCavity =
-    "!$CODE_UTF8\n[Description]\nLid-driven cavity.\n[Macro Variables]\n[Main]\n"
-    "VariantTitle = \"Cavity\"\nPrefixResFiles = cav\nWayOfSolve = 2\nTypeMesh = 1\n"
-    "IsSteady = T\n[Special Data]\n[PHI Variables]\nUsed(PF, UGX, UGY)\nRelax(\"PF\") = 0.1\n"
-    "Relax(\"UGX\") = 0.9\nRelax(\"UGY\") = 0.9\n[Solver]\nMaxSweep = 30\nEps = 1.0E-6\n"
-    "[XR Grid]\nZone(1) = 0.1, 8, 1, 1\n[YFI Grid]\nZone(1) = 0.1, 8, 1, 1\n[ZZ Grid]\n"
-    "Zone(1) = 0.01, 1, 1, 1\n[Control]\n[Properties]\nPROP(\"Water.Dens\") = 1000\n"
-    "PROP(\"Water.Visc\") = 1.0E-6\n[Patches]\nBox = Domain(10, Water)\n"
-    "Lid = PATCH(Lid, 3, 0, 0.1, 0, 0.1, 0, 0.01)\n"
-    "Bottom = PATCH(Bottom, 3, 0, 0, 0, 0.1, 0, 0.01)\n"
-    "[Boundary Conditions]\nCOEF(\"Lid.UGX\") = BC_FIXVAL\nVAL(\"Lid.UGX\") = 0.001\n"
-    "[Sources]\n[Parall]\n[User Data]\n[Internal Sources]\n[Porous Models]\n[Turbulence]\n"
-    "[User Variables]\n[User Scalars]\n[Vector Variables]\n[User Event]\n"
-    "[User Fortran Fields]\n[User Fortran Variables]\n[User Fortran Subroutines]\n";
-
 const std::string kHead =
     ">Общие параметры ................... KvorZX ........... Kvor7QT ........\n";
 const std::string kPhiTail = "............... KvorZX ........... Kvor7QT ........\n";
@@ -67,7 +52,7 @@ class Dumpdiff : public ::testing::Test {
     dir_ = new kvtest::TempDir;
     const fs::path run = dir() / "run";
     fs::create_directories(run / "exezz");
-    std::ofstream(run / "cav.k", std::ios::binary) << kCavity;
+    std::ofstream(run / "cav.k", std::ios::binary) << casetest::smallcavity();
     const tooltest::Run c = tooltest::run("casebuild", run, {"cav.k", "-nologo", "-nogenf90"});
     ASSERT_EQ(c.status, 2) << c.out;
     const tooltest::Run h = tooltest::run("hydrocore", run, {"cav.kid", "-rep:compare"});

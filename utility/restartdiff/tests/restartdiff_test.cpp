@@ -17,6 +17,7 @@
 #include "casefile/krs.h"
 #include "casefile/testing/krsfield.h"
 #include "ftools/tests/kvtest.h"
+#include "utility/tests/casetest.h"
 #include "utility/tests/tooltest.h"
 
 namespace {
@@ -25,23 +26,6 @@ namespace fs = std::filesystem;
 
 std::string readfile(const fs::path& p) {
   return kvtest::bytesOf(p.string());
-}
-
-// The cavity of examples/ on 8 x 8 cells, 30 sweeps.
-std::string cavityK() {
-  return "!$CODE_UTF8\n[Description]\nLid-driven cavity.\n[Macro Variables]\n[Main]\n"
-         "VariantTitle = \"Cavity\"\nPrefixResFiles = cav\nWayOfSolve = 2\nTypeMesh = 1\n"
-         "IsSteady = T\n[Special Data]\n[PHI Variables]\nUsed(PF, UGX, UGY)\nRelax(\"PF\") = 0.1\n"
-         "Relax(\"UGX\") = 0.9\nRelax(\"UGY\") = 0.9\n[Solver]\nMaxSweep = 30\nEps = 1.0E-6\n"
-         "[XR Grid]\nZone(1) = 0.1, 8, 1, 1\n[YFI Grid]\nZone(1) = 0.1, 8, 1, 1\n[ZZ Grid]\n"
-         "Zone(1) = 0.01, 1, 1, 1\n[Control]\n[Properties]\nPROP(\"Water.Dens\") = 1000\n"
-         "PROP(\"Water.Visc\") = 1.0E-6\n[Patches]\nBox = Domain(10, Water)\n"
-         "Lid = PATCH(Lid, 3, 0, 0.1, 0, 0.1, 0, 0.01)\n"
-         "Bottom = PATCH(Bottom, 3, 0, 0, 0, 0.1, 0, 0.01)\n"
-         "[Boundary Conditions]\nCOEF(\"Lid.UGX\") = BC_FIXVAL\nVAL(\"Lid.UGX\") = 0.001\n"
-         "[Sources]\n[Parall]\n[User Data]\n[Internal Sources]\n[Porous Models]\n[Turbulence]\n"
-         "[User Variables]\n[User Scalars]\n[Vector Variables]\n[User Event]\n"
-         "[User Fortran Fields]\n[User Fortran Variables]\n[User Fortran Subroutines]\n";
 }
 
 // A box of 4 x 3 x 2 octree cells of one level, with one user scalar.
@@ -74,7 +58,7 @@ class Restartdiff : public ::testing::Test {
     fs::create_directories(data());
     // two identical runs
     for (const char* sub : {"a", "b"}) {
-      compile(dir() / sub, "cav", cavityK());
+      compile(dir() / sub, "cav", casetest::smallcavity());
       const tooltest::Run r = tooltest::run("hydrocore", dir() / sub, {"cav.kid"});
       ASSERT_EQ(r.status, 0) << r.out;
     }
