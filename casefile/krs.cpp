@@ -1,5 +1,7 @@
 #include "casefile/krs.h"
 
+#include <bit>
+
 #include "casefile/meshkind.h"
 #include "casefile/typedopen.h"
 #include "ftools/atFile.h"
@@ -89,6 +91,17 @@ std::int64_t krsVariableSize(const KrsHead& h) {
     return std::int64_t{h.NX} * h.NY * h.NZ;
   }
   return std::max(h.DataMode == 2 ? h.NoNodes : h.NoCELLS, 0);
+}
+
+const float* krsBinaryRecords(std::span<const char> file, std::size_t at, const KrsHead& h,
+                              std::size_t count) {
+  if constexpr (std::endian::native != std::endian::little) return nullptr;
+  const long double bytes = static_cast<long double>(krsVariableSize(h)) *
+                            static_cast<long double>(count) * sizeof(float);
+  if (at > file.size() || at % alignof(float) != 0 ||
+      bytes > static_cast<long double>(file.size() - at))
+    return nullptr;
+  return reinterpret_cast<const float*>(file.data() + at);
 }
 
 bool KrsUnitOut::chars(std::string_view s) {
