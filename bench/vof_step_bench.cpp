@@ -24,10 +24,10 @@
 #include "core/equation/acFields.h"
 #include "core/equation/acModel.h"
 #include "core/equation/uskFVE.h"
-#include "core/equation/uskVOF.h"
 #include "core/equation/uskWork.h"
 #include "core/minigrid/mgUnstruct.h"
 #include "core/testing/vofphases.h"
+#include "core/vof/uskVOF.h"
 #include "fmpich/ntMpich.h"
 
 namespace {

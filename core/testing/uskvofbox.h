@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/equation/acModel.h"
-#include "core/equation/uskVOF.h"
 #include "core/testing/uskeqbox.h"
 #include "core/testing/vofphases.h"
+#include "core/vof/uskVOF.h"
 
 namespace uskvof {
 

@@ -5,7 +5,7 @@
 //
 // The step (uskSolveVOF) is an explicit update from the previous time level: the cells' old
 // values are interpolated to the nodes (uskCellToNodesVOF), every face gets the wet part of its
-// area from its nodes (core/equation/uskVOFFrac.h), and the volume fluxes carry that fraction:
+// area from its nodes (core/vof/uskVOFFrac.h), and the volume fluxes carry that fraction:
 //
 //   VOF = (e0/e)·VOF_old + (Δt/(e·V))·Σ ±F·f      (+ for the POS cell of a face, − for NEG)
 //
@@ -23,7 +23,7 @@
 
 #include "core/case/acModelsState.h"
 #include "core/equation/acModelState.h"
-#include "core/equation/uskVOFFrac.h"
+#include "core/vof/uskVOFFrac.h"
 
 namespace hc {
 
@@ -75,7 +75,7 @@ void uskSolveVOF(HcContext& c, UskVOFState& v);
 void uskCellToNodesVOF(HcContext& c, UskVOFState& v, int mode);
 // The cell-to-node step of the face fractions' "Cell2Vert", forwarding its selector.
 void uskInterpCellToNodes(HcContext& c, UskVOFState& v, int mode);
-// The "Vert2Face" step on the context's grid (core/equation/uskVOFFrac.h): fcFracVOF of the
+// The "Vert2Face" step on the context's grid (core/vof/uskVOFFrac.h): fcFracVOF of the
 // inner and contact faces, the boundary values of VOF of the flow cells' boundary faces.
 void uskVOFVertToFace(HcContext& c, UskVOFState& v);
 

@@ -1,4 +1,4 @@
-#include "core/equation/uskVOF.h"
+#include "core/vof/uskVOF.h"
 
 #include <algorithm>
 #include <cmath>

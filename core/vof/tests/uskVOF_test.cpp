@@ -1,7 +1,7 @@
 // The free-surface step on the minigrid box: conservation and the explicit update of a moving
 // front, node weights at coarse-fine faces, interface marks, the gradient, mixture properties,
 // the balances, the sweep modes and the model's stops.
-#include "core/equation/uskVOF.h"
+#include "core/vof/uskVOF.h"
 
 #include <gtest/gtest.h>
 

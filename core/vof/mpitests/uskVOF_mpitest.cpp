@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "core/equation/acSolvers.h"
-#include "core/equation/uskVOF.h"
 #include "core/testing/uskvofbox.h"
+#include "core/vof/uskVOF.h"
 #include "fmpich/testing/mpitest.h"
 
 namespace {
