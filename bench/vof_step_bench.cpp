@@ -113,8 +113,9 @@ int main(int argc, char** argv) {
     });
   };
   const double step = timed([&] { hc::uskSolveVOF(*c, v); });
-  const double cell2vert = timed([&] { hc::uskInterpCellToNodes(*c, v, 1); });
-  const double vert2face = timed([&] { hc::uskVOFVertToFace(*c, v); });
+  const hc::UskVOFKit vk = hc::uskVOFKit(*c, v);
+  const double cell2vert = timed([&] { hc::uskInterpCellToNodes(vk, 1); });
+  const double vert2face = timed([&] { hc::uskVOFVertToFace(vk); });
   hc::UskFluxVOFKit k{&g, hc::uskSystemOf(c->uskWork, g.IpCVF, c->res),
                       hc::uskView(std::as_const(c->uskWork.fcVolflow)),
                       hc::uskView(std::as_const(c->marr.u.fcFracVOF))};

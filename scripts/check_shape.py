@@ -153,8 +153,9 @@ COUNTS = [
     Count("core/equation routines taking HcContext", 502, ("core",), HC_CONTEXT,
           headers_only=True, subfolder="core/equation", declarations=True),
     # the free surface's: 19 when it moved out of core/equation (the 9 of the seam, the step,
-    # its services and the model's entries)
-    Count("core/vof routines taking HcContext", 19, ("core",), HC_CONTEXT,
+    # its services and the model's entries); 16 with the node values, the face fractions and
+    # the marks on the step's kit (uskVOFKit unpacks the context)
+    Count("core/vof routines taking HcContext", 16, ("core",), HC_CONTEXT,
           headers_only=True, subfolder="core/vof", declarations=True),
     # the stages of the main sequence (coStages.h: 10), coMain and cousBuildUnstructuredGrid
     Count("compile/*.h declarations taking CoContext", 12, CASEBUILD, CO_CONTEXT,

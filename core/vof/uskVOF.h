@@ -69,19 +69,38 @@ enum class UskVOFNodeSource : int { Old = 1, Current = 2, Smoothed = 3 };
 // The step of one sweep for the variable VOF (the CICSAM step with ModelVOF "VOF_CICSAM").
 void uskSolveVOF(HcContext& c, UskVOFState& v);
 
+// What the node values, the face fractions and the marks read and write: the grid service
+// (the grid with its flow, contact and phase lists; rden_nodes and phi_nodes are scratch), the
+// run (the sums over the processes), VOF now and before, clVOF_SMO, CELL_NODES (node n at n),
+// the face fractions (fracCount values from face 1), the boundary values of VOF (the VOF
+// column of usFBV) and the marks clMapVOFCV.
+struct UskVOFKit {
+  UskGridService* s = nullptr;
+  const NtRun* run = nullptr;
+  UskView<const double> vof, vofOld;
+  UskView<const float> smoothed;
+  UskView<float> ndVOF;
+  UskView<float> fcFracVOF;
+  i32 fracCount = 0;
+  UskView<double> FBV;
+  UskView<std::int32_t> mark;
+};
+// The kit of the context and the model's arrays.
+UskVOFKit uskVOFKit(HcContext& c, UskVOFState& v);
+
 // CELL_NODES from the cells' values by mode, weighted by 1/volume per face of the node, a
 // coarse cell at a face with finer ones counting 8 (4 on a grid of one column along an axis);
 // the sums over all processes in a parallel run.
-void uskCellToNodesVOF(HcContext& c, UskVOFState& v, int mode);
+void uskCellToNodesVOF(const UskVOFKit& k, int mode);
 // The cell-to-node step of the face fractions' "Cell2Vert", forwarding its selector.
-void uskInterpCellToNodes(HcContext& c, UskVOFState& v, int mode);
-// The "Vert2Face" step on the context's grid (core/vof/uskVOFFrac.h): fcFracVOF of the
-// inner and contact faces, the boundary values of VOF of the flow cells' boundary faces.
-void uskVOFVertToFace(HcContext& c, UskVOFState& v);
+void uskInterpCellToNodes(const UskVOFKit& k, int mode);
+// The "Vert2Face" step on the kit's grid (core/vof/uskVOFFrac.h): fcFracVOF of the inner and
+// contact faces, the boundary values of VOF of the flow cells' boundary faces.
+void uskVOFVertToFace(const UskVOFKit& k);
 
 // The marks of clMapVOFCV from CELL_NODES and VOF (bits: 2 mixed nodes, 4 no gas node, 8 all
 // gas, 16 a face crossing 0.5 or a boundary face of the grid's interface mark), exchanged.
-void uskMarkInterfaceVOF(HcContext& c, UskVOFState& v);
+void uskMarkInterfaceVOF(const UskVOFKit& k);
 
 // The Gauss gradient of VOF into clgrad: face values by the linear weight (mode != 0) or the
 // face fractions (mode 0), boundary values from usFBV; exchanged.
