@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -52,6 +54,9 @@ struct VofBox {
     b.phi(1).LConv = b.phi(1).LDifX = b.phi(1).LDifY = b.phi(1).LDifZ = false;
     b.flow(1.0f, 1e-6f);
     vofphases::waterAndAir(c.model);
+    // The correction's settings as the case reader gives them by default.
+    c.model.MAX_VOFCOR_ITER = 60;
+    c.model.IsCorrOutFlux = true;
     hc::AcUskModelArrays& a = c.marr.u;
     EXPECT_TRUE(hc::uskAllocFaceArrayR4(c, c.marr.reg, c.uskr, "fcFracVOF", a.fcFracVOF, true));
     EXPECT_TRUE(hc::uskAllocArray(c, c.marr.reg, "clMapVOFCV", a.clMapVOFCV, c.uskr.IpCVF,
@@ -104,6 +109,37 @@ struct VofBox {
     return s;
   }
 };
+
+// A vortex in the closed flat box: the volume flux of every inner face from the stream function
+// psi = A·sin(pi·x/Lx)·sin(pi·y/Ly) at its edges (u = dpsi/dy, v = -dpsi/dx), so every cell's
+// fluxes sum to zero and none crosses the walls.
+inline void vortex(VofBox& t, double A) {
+  const hc::UskGrid& g = t.grid();
+  double lo[3] = {1e30, 1e30, 1e30}, hi[3] = {-1e30, -1e30, -1e30};
+  for (i32 n = 1; n <= g.NoNodes; ++n)
+    for (int d = 0; d < 3; ++d) {
+      lo[d] = std::min(lo[d], static_cast<double>(g.nodes(n)[d]));
+      hi[d] = std::max(hi[d], static_cast<double>(g.nodes(n)[d]));
+    }
+  const double pi = 3.14159265358979323846, h = hi[2] - lo[2];
+  const auto psi = [&](double x, double y) {
+    return A * std::sin(pi * (x - lo[0]) / (hi[0] - lo[0])) *
+           std::sin(pi * (y - lo[1]) / (hi[1] - lo[1]));
+  };
+  for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
+    const hc::UskFaceXYZ& r = g.facexyz(f);
+    const double x = r.Centre[0], y = r.Centre[1], half = r.Area / h / 2;
+    double q = 0;
+    if (std::abs(r.Normal[0]) > 0.5f)
+      q = h * (psi(x, y + half) - psi(x, y - half)) * r.Normal[0];
+    else if (std::abs(r.Normal[1]) > 0.5f)
+      q = -h * (psi(x + half, y) - psi(x - half, y)) * r.Normal[1];
+    t.c.uskWork.fcVolflow(f, 1) = q;
+  }
+}
+
+// The strength of the vortex of Courant 0.5 on the finest cells of frontBox at kFrontDt.
+inline constexpr double kVortexA = 0.5 * 0.5 / 3.14159265358979323846;
 
 // A planar front at x = 0.3 on a flat box refined in its low quarter, moving along +X.
 inline hc::MgUnstructSpec frontBox() {

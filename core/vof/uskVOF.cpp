@@ -177,9 +177,6 @@ UskVOFPropKit propKit(HcContext& c, UskVOFState& v) {
 
 // ---- the seam ------------------------------------------------------------------------------
 
-void UskVOFSteps::uskCalcVOFFlux(HcContext& c, UskVOFState&) {
-  acStopNotAvailable(c, "uskCalcVOFFlux", "");
-}
 void UskVOFSteps::uskSmoothVOF(HcContext& c, UskVOFState&) {
   acStopNotAvailable(c, "uskSmoothVOF", "");
 }

@@ -12,7 +12,8 @@
 // with e, e0 the porosity now and before. Marks, gradient, smoothing, mixture properties and
 // curvature follow. The later parts of the step (the correction of over- and underfilled
 // cells, the smoothing and curvature, the CICSAM step, phase change) go through the narrow
-// seam UskVOFSteps, each a stop naming it until it is built; tests replace them.
+// seam UskVOFSteps, each a stop naming it until it is built (the correction is); tests
+// replace them.
 //
 // Face conventions (parall/uskGrid.h): a face joins POS and NEG (a negative number a halo
 // cell), its normal and a positive flux run from NEG to POS, its Weight belongs to NEG.
@@ -20,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/case/acModelsState.h"
 #include "core/equation/acModelState.h"
@@ -29,14 +31,17 @@ namespace hc {
 
 struct HcContext;
 struct UskVOFState;
+struct UskTsuiKit;
 
 // The later parts of the step, each defaulting to the solver's routine; a test derives and
 // overrides the ones it replaces (UskVOFState::steps).
 class UskVOFSteps {
  public:
   virtual ~UskVOFSteps() = default;
-  // The correction loop of over- and underfilled cells ("AfterSolve::").
+  // The correction loop of over- and underfilled cells ("AfterSolve::",
+  // core/vof/uskVOFTsui.h) and its pass.
   virtual void uskCalcVOFFlux(HcContext& c, UskVOFState& v);
+  virtual void uskCorrVOF_TSUI(const UskTsuiKit& k, int pass, std::int32_t& n, int iteration);
   // The smoothed field clVOF_SMO, its gradient and the curvature.
   virtual void uskSmoothVOF(HcContext& c, UskVOFState& v);
   virtual void uskCalcGradVOF_SMO(HcContext& c, UskVOFState& v);
@@ -57,6 +62,9 @@ UskVOFSteps& uskVOFSolverSteps();
 // The free-surface model's state: its arrays (CELL_NODES is a.ndVOF) and the seam.
 struct UskVOFState {
   AcVOFArrays a;
+  // VOF of the local cells at the start of a correction pass and their outflow sums as they
+  // are summed (cell c at c - IpCVF).
+  std::vector<double> tsuiStart, tsuiOutflow;
   UskVOFSteps* steps = &uskVOFSolverSteps();
 };
 

@@ -262,7 +262,7 @@ TEST(UskVOF, LaterPartsOfTheStepStopNamingThemselves) {
   const hctest::Ended e = hctest::run([&] { t.step(); });
   EXPECT_EQ(e.code % 256, 9);
   EXPECT_EQ(t.c.err.ErrorText[1], "C420");
-  EXPECT_EQ(t.c.err.ErrorText[2], "uskCalcVOFFlux");
+  EXPECT_EQ(t.c.err.ErrorText[2], "uskSmoothVOF");
 }
 
 // The trace of the cell INFO.CELLID changes no value and writes its time term, one block per
