@@ -154,9 +154,10 @@ COUNTS = [
           headers_only=True, subfolder="core/equation", declarations=True),
     # the free surface's: 19 when it moved out of core/equation (the 9 of the seam, the step,
     # its services and the model's entries); 16 with the node values, the face fractions and
-    # the marks on the step's kit (uskVOFKit unpacks the context); 17 with the kit of the
-    # unstructured correction pass (uskTsuiKit)
-    Count("core/vof routines taking HcContext", 17, ("core",), HC_CONTEXT,
+    # the marks on the step's kit (uskVOFKit unpacks the context); 21 with the correction loops:
+    # the kit of the unstructured pass (uskTsuiKit), the structured loop and the seam of its
+    # three parts still to come (StkTsuiSteps), whose issues fill them
+    Count("core/vof routines taking HcContext", 21, ("core",), HC_CONTEXT,
           headers_only=True, subfolder="core/vof", declarations=True),
     # the stages of the main sequence (coStages.h: 10), coMain and cousBuildUnstructuredGrid
     Count("compile/*.h declarations taking CoContext", 12, CASEBUILD, CO_CONTEXT,
