@@ -141,6 +141,20 @@ inline void vortex(VofBox& t, double A) {
 // The strength of the vortex of Courant 0.5 on the finest cells of frontBox at kFrontDt.
 inline constexpr double kVortexA = 0.5 * 0.5 / 3.14159265358979323846;
 
+// The fields of a run on the ranks against those of the serial run: VOF of every local cell
+// within tolVOF, the face fractions of every local face within tolFrac.
+inline void expectSerialFields(VofBox& part, VofBox& one, double tolVOF, float tolFrac) {
+  const hc::UskGrid& g = part.grid();
+  for (i32 k = g.IpCVF; k <= g.IpCVL; ++k)
+    EXPECT_NEAR(part.vof(k), one.vof(hc::mgGlobalCell(g, k)), tolVOF)
+        << "cell " << hc::mgGlobalCell(g, k);
+  if (g.MyFaceXYZ_ID.empty()) return;
+  for (i32 f = 1; f <= g.IFXYZ_P; ++f)
+    EXPECT_NEAR(part.c.marr.u.fcFracVOF(f, 1), one.c.marr.u.fcFracVOF(g.MyFaceXYZ_ID(f), 1),
+                tolFrac)
+        << "face " << g.MyFaceXYZ_ID(f);
+}
+
 // A planar front at x = 0.3 on a flat box refined in its low quarter, moving along +X.
 inline hc::MgUnstructSpec frontBox() {
   hc::MgUnstructSpec sp;

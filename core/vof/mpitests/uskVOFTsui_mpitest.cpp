@@ -71,15 +71,7 @@ TEST(UskVOFTsuiMpi, OverfilledCoarseCellsBesideFinerHaloCellsGiveTheSerialPass) 
   // The liquid of the over-filled cells went to their finer neighbours: none lost, none doubled.
   EXPECT_NEAR(part.liquid(), one.liquid(), 1e-12 * total);
   EXPECT_NEAR(one.liquid(), total, 1e-7 * total);
-  for (i32 k = g.IpCVF; k <= g.IpCVL; ++k)
-    EXPECT_NEAR(part.vof(k), one.vof(hc::mgGlobalCell(g, k)), 1e-12)
-        << "cell " << hc::mgGlobalCell(g, k);
-  if (!g.MyFaceXYZ_ID.empty()) {
-    for (i32 f = 1; f <= g.IFXYZ_P; ++f)
-      EXPECT_NEAR(part.c.marr.u.fcFracVOF(f, 1), one.c.marr.u.fcFracVOF(g.MyFaceXYZ_ID(f), 1),
-                  1e-12f)
-          << "face " << g.MyFaceXYZ_ID(f);
-  }
+  uskvof::expectSerialFields(part, one, 1e-12, 1e-12f);
 }
 
 TEST(UskVOFTsuiMpi, AdvectionWithTheLoopGivesTheSerialFields) {
@@ -92,23 +84,14 @@ TEST(UskVOFTsuiMpi, AdvectionWithTheLoopGivesTheSerialFields) {
     uskvof::front(*t);
     uskvof::vortex(*t, uskvof::kVortexA);
   }
-  const hc::UskGrid& g = part.grid();
   for (int s = 1; s <= 50; ++s) {
     one.step();
     part.step();
     ASSERT_EQ(part.c.loop.set.VofCorIter, one.c.loop.set.VofCorIter) << "step " << s;
   }
-  for (i32 k = g.IpCVF; k <= g.IpCVL; ++k)
-    EXPECT_NEAR(part.vof(k), one.vof(hc::mgGlobalCell(g, k)), 1e-6)
-        << "cell " << hc::mgGlobalCell(g, k);
   // The face fractions come from node values summed over the ranks in another order: their
   // single-precision areas agree less closely after 50 steps.
-  if (!g.MyFaceXYZ_ID.empty()) {
-    for (i32 f = 1; f <= g.IFXYZ_P; ++f)
-      EXPECT_NEAR(part.c.marr.u.fcFracVOF(f, 1), one.c.marr.u.fcFracVOF(g.MyFaceXYZ_ID(f), 1),
-                  1e-5f)
-          << "face " << g.MyFaceXYZ_ID(f);
-  }
+  uskvof::expectSerialFields(part, one, 1e-6, 1e-5f);
 }
 
 }  // namespace

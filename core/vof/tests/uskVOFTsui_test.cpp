@@ -46,6 +46,12 @@ struct Line {
     c.uskWork.fcVolflow(f, 1) = g.negCell(f) == a ? q : -q;
   }
   float& frac(i32 a, i32 b) { return c.marr.u.fcFracVOF(face(a, b), 1); }
+  // VOF of the three cells.
+  void set(double v1, double v2, double v3) {
+    t.vof(1) = v1;
+    t.vof(2) = v2;
+    t.vof(3) = v3;
+  }
   void nodes(float v) {
     for (i32 n = 1; n <= g.NoNodes; ++n) t.v.a.ndVOF(n, 1) = v;
   }
@@ -69,9 +75,7 @@ TEST(UskVOFTsui, OverfilledCellHandsItsExcessDownstreamByOutflow) {
   Line l;
   l.c.marr.u.Porous(1, 1) = 0.5f;
   l.c.marr.u.Porous(3, 1) = 0.25f;
-  l.t.vof(1) = 0.2;
-  l.t.vof(2) = 1.2;
-  l.t.vof(3) = 0.4;
+  l.set(0.2, 1.2, 0.4);
   l.out(2, 1, 1.0);
   l.out(2, 3, 3.0);
   l.frac(2, 1) = 0.3f;
@@ -90,9 +94,7 @@ TEST(UskVOFTsui, DonorKeepsWhatItReceivedBeforeItsOwnTransfer) {
   // liquid cell 2 received stays in it, whichever face comes first.
   Line l;
   l.c.model.IsCorrOutFlux = false;
-  l.t.vof(1) = 1.3;
-  l.t.vof(2) = 1.2;
-  l.t.vof(3) = 0.2;
+  l.set(1.3, 1.2, 0.2);
   l.out(1, 2, 1.0);
   l.out(2, 3, 1.0);
   EXPECT_EQ(l.pass(hc::kTsuiNoOvFI), 2);
@@ -106,9 +108,7 @@ TEST(UskVOFTsui, FullNeighboursTakeNothingOnlyWhenOutflowIsCorrected) {
   for (const bool IsCorrOutFlux : {true, false}) {
     Line l;
     l.c.model.IsCorrOutFlux = IsCorrOutFlux;
-    l.t.vof(1) = 1.0;
-    l.t.vof(2) = 1.2;
-    l.t.vof(3) = 1.1;
+    l.set(1.0, 1.2, 1.1);
     l.out(2, 1, 1.0);
     l.out(2, 3, 3.0);
     const std::int32_t n = l.pass(hc::kTsuiNoOvFI);
@@ -151,9 +151,7 @@ TEST(UskVOFTsui, UnDeLeavesACellFedByAFullNeighbourOrAnInflowBoundary) {
   enum class Fed { No, ByNeighbour, ByBoundary };
   for (const Fed fed : {Fed::No, Fed::ByNeighbour, Fed::ByBoundary}) {
     Line l;
-    l.t.vof(1) = 0.0;
-    l.t.vof(2) = 0.3;
-    l.t.vof(3) = 0.2;
+    l.set(0.0, 0.3, 0.2);
     l.out(2, 3, 1.0);
     if (fed == Fed::ByNeighbour) {
       l.t.vof(1) = 1.0;
@@ -330,9 +328,7 @@ TEST(UskVOFTsui, LoopKeepsTheFieldBeforeAndMarksTheChangedCells) {
   s.UserInfo.e[1].Name = "VOF_iGO";
   l.t.b.cell(l.c.fields.usF4, "usF4", 2);
   for (i32 k = 1; k <= 3; ++k) l.c.fields.usF4(k, 2) = 9.0f;  // cleared by the loop
-  l.t.vof(1) = 0.2;
-  l.t.vof(2) = 1.2;
-  l.t.vof(3) = 0.2;
+  l.set(0.2, 1.2, 0.2);
   l.out(2, 1, 1.0);
   l.out(2, 3, 1.0);
   hc::UskVOFSteps solver;
