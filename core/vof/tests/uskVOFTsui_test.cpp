@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/acIO.h"
+#include "core/testing/hctest.h"
 #include "core/testing/uskvofbox.h"
 
 namespace {
@@ -352,6 +354,28 @@ TEST(UskVOFTsui, LoopKeepsTheFieldBeforeAndMarksTheChangedCells) {
   unsaved.t.v.steps = &solver;
   solver.uskCalcVOFFlux(unsaved.c, unsaved.t.v);
   EXPECT_EQ(unsaved.c.fields.usF4(2, 1), 0.0f);
+}
+
+// The trace of the cell INFO.CELLID: a block per change of the cell, and no value changed.
+TEST(UskVOFTsui, TraceOfTheInfoCellChangesNothing) {
+  Line plain, traced;
+  kvtest::TempDir d;
+  hc::acOpenUnitChecked(traced.c, hc::kLuDebug, d.root() + "case.deb");
+  traced.c.udebug.InfoCell = 2;
+  hc::UskVOFSteps solver;
+  for (Line* l : {&plain, &traced}) {
+    l->set(0.2, 1.2, 3e-6);
+    l->out(2, 1, 1.0);
+    l->out(2, 3, 1.0);
+    l->t.v.steps = &solver;
+    solver.uskCalcVOFFlux(l->c, l->t.v);
+  }
+  hc::acCloseAllUnits(traced.c.units);
+  for (i32 k = 1; k <= 3; ++k) EXPECT_EQ(traced.t.vof(k), plain.t.vof(k));
+  const std::vector<std::string> deb = hctest::readlines(d.root() + "case.deb");
+  // Cell 2 gives to both neighbours in pass 1 of the first iteration.
+  EXPECT_EQ(hctest::countStarting(deb, " VOF: TSUI pass 1"), 2u);
+  EXPECT_EQ(hctest::countStarting(deb, "   ACOR_VOF(NB), ACORR_VOF_FACE="), 2u);
 }
 
 // The correction loop in the step, the smoothing and curvature replaced; what the snapping
