@@ -3,7 +3,9 @@
 // (960 000 cells), a planar front moving along X at Courant 0.5, cut into contiguous ranges of
 // its numbering over the ranks. Printed: ns per own cell of the whole step and of its parts
 // Cell2Vert, Vert2Face and FluxVOF, and the share of the step the sums of the node values over
-// the processes take. Goal: the node sums under 25 % of the step at 4 ranks.
+// the processes take. Goal: the node sums under 25 % of the step at 4 ranks. Then the step with
+// its correction loop: ns per own cell, the share of the correction passes and the mean
+// number of correcting iterations (NoCorIter) over the timed steps.
 //
 //   build/bench/vof_step_bench [steps]
 //   mpirun -n 2 build/bench/vof_step_bench [steps]
@@ -24,10 +26,10 @@
 #include "core/equation/acFields.h"
 #include "core/equation/acModel.h"
 #include "core/equation/uskFVE.h"
-#include "core/equation/uskVOF.h"
 #include "core/equation/uskWork.h"
 #include "core/minigrid/mgUnstruct.h"
 #include "core/testing/vofphases.h"
+#include "core/vof/uskVOF.h"
 #include "fmpich/ntMpich.h"
 
 namespace {
@@ -40,6 +42,17 @@ struct NoLaterParts : hc::UskVOFSteps {
   void uskSmoothVOF(hc::HcContext&, hc::UskVOFState&) override {}
   void uskCalcGradVOF_SMO(hc::HcContext&, hc::UskVOFState&) override {}
   void uskCalcCurvVOF(hc::HcContext&, hc::UskVOFState&) override {}
+};
+
+// The same with the solver's correction loop, counting its iterations.
+struct WithCorrection : NoLaterParts {
+  double iterations = 0;
+  int calls = 0;
+  void uskCalcVOFFlux(hc::HcContext& c, hc::UskVOFState& v) override {
+    UskVOFSteps::uskCalcVOFFlux(c, v);
+    iterations += c.loop.set.VofCorIter;
+    ++calls;
+  }
 };
 
 // The box of this process with the variable VOF, its arrays and a front at x = 0.3 moving at
@@ -73,7 +86,10 @@ void setup(hc::HcContext& c, hc::UskVOFState& v, i32 n) {
     hc::uskAllocCellArrayR4(c, c.marr.reg, r, "model", *x, true);
   hc::uskAllocFaceArrayR4(c, c.marr.reg, r, "fcFracVOF", a.fcFracVOF, true);
   hc::uskAllocArray(c, c.marr.reg, "clMapVOFCV", a.clMapVOFCV, r.IpCVF, r.IpCVL, 1, 1, 5014);
+  hc::uskAllocArray(c, c.marr.reg, "clAUX", a.clAUX, r.IpCVF, r.IpCVL, 1, hc::kAuxColumns, 5014);
   vofphases::waterAndAir(c.model);
+  c.model.MAX_VOFCOR_ITER = 60;
+  c.model.IsCorrOutFlux = true;
   hc::acAllocVOFArrays(c, v.a);
   const hc::UskGrid& g = c.ugrid.grid;
   for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) {
@@ -113,8 +129,9 @@ int main(int argc, char** argv) {
     });
   };
   const double step = timed([&] { hc::uskSolveVOF(*c, v); });
-  const double cell2vert = timed([&] { hc::uskInterpCellToNodes(*c, v, 1); });
-  const double vert2face = timed([&] { hc::uskVOFVertToFace(*c, v); });
+  const hc::UskVOFKit vk = hc::uskVOFKit(*c, v);
+  const double cell2vert = timed([&] { hc::uskInterpCellToNodes(vk, 1); });
+  const double vert2face = timed([&] { hc::uskVOFVertToFace(vk); });
   hc::UskFluxVOFKit k{&g, hc::uskSystemOf(c->uskWork, g.IpCVF, c->res),
                       hc::uskView(std::as_const(c->uskWork.fcVolflow)),
                       hc::uskView(std::as_const(c->marr.u.fcFracVOF))};
@@ -127,11 +144,14 @@ int main(int argc, char** argv) {
     hc::acSumAcrossProcsR4(run, den.data(), static_cast<i32>(den.size()));
   })
                                      : 0.0;
+  WithCorrection corrected;
+  v.steps = &corrected;
+  const double withLoop = timed([&] { hc::uskSolveVOF(*c, v); });
   // The slowest rank decides; per own cell of the largest part.
-  double t[5] = {step, cell2vert, vert2face, flux, sums};
+  double t[6] = {step, cell2vert, vert2face, flux, sums, withLoop};
   i32 own = g.IsCVL - g.IsCVF + 1;
   if (run.IsParallel) {
-    MPI_Allreduce(MPI_IN_PLACE, t, 5, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
+    MPI_Allreduce(MPI_IN_PLACE, t, 6, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
     MPI_Allreduce(MPI_IN_PLACE, &own, 1, MPI_INT32_T, MPI_MAX, MPI_COMM_WORLD);
   }
   if (run.MyID == 0) {
@@ -145,6 +165,9 @@ int main(int argc, char** argv) {
     std::printf(
         "  node sums     %8.1f ns/cell, %.1f %% of the step (goal: under 25 %% at 4 ranks)\n",
         t[4] * per, 100.0 * t[4] / t[0]);
+    std::printf("  with the loop %8.1f ns/cell, the passes %.1f %% of it, mean NoCorIter %.2f\n",
+                t[5] * per, 100.0 * (t[5] - t[0]) / t[5],
+                corrected.calls > 0 ? corrected.iterations / corrected.calls : 0.0);
   }
   c.reset();
   hc::ntMpiFinalize();

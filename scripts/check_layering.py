@@ -26,7 +26,8 @@ SOLVER_BASE = {
 }
 SOLVER_LOW = list(SOLVER_BASE)
 # core in wings, lowest first: each wing may include the wings below it.
-CORE_WINGS = ["core/base", "core/case", "core/grid", "core/equation", "core/output", "core/run"]
+CORE_WINGS = ["core/base", "core/case", "core/grid", "core/equation", "core/vof", "core/output",
+              "core/run"]
 # The context (core/base/acContext.h) gathers every wing's state: any wing may include it and
 # the state headers (*State.h) of every wing. The context and the state headers include only
 # each other, lower folders and the headers of the types below, which declare no routine.

@@ -18,8 +18,8 @@ The counts:
   mode literals        a mode field compared with an integer literal (PhaseMode, the
                        coefficient set, the patch Type, TypeMesh, TurbModel; in casebuild the
                        grid kinds and the cut settings) instead of a named code
-  context routines     routines declared in core/equation's headers that take the whole solver
-                       context (HcContext&)
+  context routines     routines declared in the headers of core/equation and of core/vof that
+                       take the whole solver context (HcContext&), each folder counted apart
   context declarations routines declared in compile/*.h that take the whole CoContext
 
 Prints every count with its ceiling ("name: count (ceiling n)"). A count above its ceiling
@@ -150,9 +150,17 @@ COUNTS = [
     # declared, the pass and the second right-hand side local to their files); 521 with the
     # free surface of the octree grid: its spec-named entries that unpack the context into the
     # kernels' kits (uskSolveVOF and the 9 steps and services beside it) and the seam of the
-    # step's later parts (UskVOFSteps, 9), which their issues fill
-    Count("core/equation routines taking HcContext", 521, ("core",), HC_CONTEXT,
+    # step's later parts (UskVOFSteps, 9), which their issues fill; 502 with the free surface
+    # moved into core/vof, which keeps its own count below
+    Count("core/equation routines taking HcContext", 502, ("core",), HC_CONTEXT,
           headers_only=True, subfolder="core/equation", declarations=True),
+    # the free surface's: 19 when it moved out of core/equation (the 9 of the seam, the step,
+    # its services and the model's entries); 16 with the node values, the face fractions and
+    # the marks on the step's kit (uskVOFKit unpacks the context); 21 with the correction loops:
+    # the kit of the unstructured pass (uskTsuiKit), the structured loop and the seam of its
+    # three parts still to come (StkTsuiSteps), whose issues fill them
+    Count("core/vof routines taking HcContext", 21, ("core",), HC_CONTEXT,
+          headers_only=True, subfolder="core/vof", declarations=True),
     # the stages of the main sequence (coStages.h: 10), coMain and cousBuildUnstructuredGrid
     Count("compile/*.h declarations taking CoContext", 12, CASEBUILD, CO_CONTEXT,
           headers_only=True, subfolder="compile", declarations=True),

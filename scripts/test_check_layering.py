@@ -41,7 +41,7 @@ BAD_TREE_REPORT = [
     # core never includes a model folder: the program folder above both registers the models
     f'core/run/m.cpp:2: core/run may not include turbulence ("turbulence/t.h"); '
     f'core/run may include {SOLVER}, core/base, core/case, core/grid, core/equation, '
-    'core/output',
+    'core/vof, core/output',
     # a lower layer including a higher one
     'ftools/b.cpp:3: ftools may not include compile ("compile/d.h"); ftools may include os',
     # the scene library including the shared GUI units above it

@@ -136,6 +136,10 @@ enum class AuxCol : std::int32_t {
   SpeciesDQ = 6,     // Σ DH·q+
   SpeciesDQOut = 7,  // Σ DH·q− of a source
   SpeciesCQOut = 8,  // Σ c·q−
+  // Columns 4 and 5 of a correction pass of the free surface: the eligible outflow sum of a
+  // cell and VOF at the pass's start.
+  TsuiOutflow = 4,
+  TsuiSnapshot = 5,
   // Column 9: the residual of the velocity nodes of the component being solved.
   MomRes = 9,
   // Columns 9 to 11: the residual of the velocity nodes of X, Y, Z the outlet-pressure

@@ -83,10 +83,12 @@ inline Buffers<std::int32_t> buffers(UskGrid& g, std::int32_t*) {
 // a process that is no neighbour, or a count that is not the neighbour's, stops.
 void uskSetExchangeLists(UskGrid& g);
 
-// The exchange of K values per cell of element type T under the tag: get(cell, q) gives value
-// q (0..K-1) of an own cell, put(cell, q, v) stores it in a halo cell.
+// The exchange of K values per entry of the exchange lists of element type T under the tag:
+// get(j, q) gives value q (0..K-1) sent for entry j (1-based, the face of HaloOwnCell(j) and
+// HaloCell(j)), put(j, q, v) stores the value q received for it. The k-th entry a process
+// sends to a neighbour is the k-th it receives from it: the same halo face on both sides.
 template <class T, int K, class Get, class Put>
-void uskExchangeCells(UskGrid& g, int tag, Get&& get, Put&& put) {
+void uskExchangeEntries(UskGrid& g, int tag, Get&& get, Put&& put) {
   if (g.NoSubNB == 0) return;
   const uskx::Buffers<T> buf = uskx::buffers(g, static_cast<T*>(nullptr));
   UskArray<T>& sbuf = buf.send;
@@ -100,25 +102,35 @@ void uskExchangeCells(UskGrid& g, int tag, Get&& get, Put&& put) {
   T* const send = sbuf.span().data();
   T* const recv = rbuf.span().data();
   MPI_Request* const req = g.usrequests.span().data();
-  const std::int32_t* const own = g.HaloOwnCell.span().data();
-  const std::int32_t* const halo = g.HaloCell.span().data();
   const int most = K * g.NoCellHALO;
   for (std::int32_t i = 1; i <= g.NoSubNB; ++i) {
     const std::int32_t peer = g.usidsubnb(i);
     T* const s = send + stride * static_cast<std::size_t>(i - 1);
     uskx::irecv(recv + stride * static_cast<std::size_t>(i - 1), most, peer, tag, req[2 * i - 2]);
     std::size_t k = 0;
-    for (std::int32_t j = g.HaloStart(i) - 1; j < g.HaloStart(i + 1) - 1; ++j)
-      for (int q = 0; q < K; ++q) s[k++] = get(own[j], q);
+    for (std::int32_t j = g.HaloStart(i); j < g.HaloStart(i + 1); ++j)
+      for (int q = 0; q < K; ++q) s[k++] = get(j, q);
     uskx::isend(s, static_cast<int>(k), peer, tag, req[2 * i - 1]);
   }
   ntWaitAll(2 * g.NoSubNB, req);
   for (std::int32_t i = 1; i <= g.NoSubNB; ++i) {
     const T* const r = recv + stride * static_cast<std::size_t>(i - 1);
     std::size_t k = 0;
-    for (std::int32_t j = g.HaloStart(i) - 1; j < g.HaloStart(i + 1) - 1; ++j)
-      for (int q = 0; q < K; ++q) put(halo[j], q, r[k++]);
+    for (std::int32_t j = g.HaloStart(i); j < g.HaloStart(i + 1); ++j)
+      for (int q = 0; q < K; ++q) put(j, q, r[k++]);
   }
+}
+
+// The exchange of K values per cell of element type T under the tag: get(cell, q) gives value
+// q (0..K-1) of an own cell, put(cell, q, v) stores it in a halo cell.
+template <class T, int K, class Get, class Put>
+void uskExchangeCells(UskGrid& g, int tag, Get&& get, Put&& put) {
+  if (g.NoSubNB == 0) return;
+  const std::int32_t* const own = g.HaloOwnCell.span().data();
+  const std::int32_t* const halo = g.HaloCell.span().data();
+  uskExchangeEntries<T, K>(
+      g, tag, [&](std::int32_t j, int q) { return get(own[j - 1], q); },
+      [&](std::int32_t j, int q, T v) { put(halo[j - 1], q, v); });
 }
 
 // ---- cell arrays --------------------------------------------------------------------------

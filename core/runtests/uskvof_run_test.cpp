@@ -56,11 +56,11 @@ TEST(UskVOFRun, WhatIsStillToComeStopsNamingIt) {
   const std::vector<Case> cases = {
       // The step's start: the mixture properties of the smoothed field.
       {"vertex-interpolation step", column("", "", ""), {"C1", "C420", "uskSmoothVOF"}},
-      // Without the smoothed properties the first sweep runs the step on the compiled grid up
-      // to its correction loop.
-      {"the step up to the correction loop",
+      // Without the smoothed properties the first sweep runs the step and its correction loop
+      // on the compiled grid up to the smoothing.
+      {"the step and its correction loop",
        column("L(\"IsSMO_VOFPROP\") = F\n", "", ""),
-       {"C1", "C420", "uskCalcVOFFlux"}},
+       {"C1", "C420", "uskSmoothVOF"}},
       {"CICSAM",
        column("C(\"ModelVOF\") = \"VOF_CICSAM\"\n", "", ""),
        {"C1", "C420", "uskStepVOF_CICSAM", "ModelVOF=VOF_CICSAM"}},

@@ -6,13 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "core/equation/acModel.h"
-#include "core/equation/uskVOF.h"
 #include "core/testing/uskeqbox.h"
 #include "core/testing/vofphases.h"
+#include "core/vof/uskVOF.h"
 
 namespace uskvof {
 
@@ -52,6 +54,9 @@ struct VofBox {
     b.phi(1).LConv = b.phi(1).LDifX = b.phi(1).LDifY = b.phi(1).LDifZ = false;
     b.flow(1.0f, 1e-6f);
     vofphases::waterAndAir(c.model);
+    // The correction's settings as the case reader gives them by default.
+    c.model.MAX_VOFCOR_ITER = 60;
+    c.model.IsCorrOutFlux = true;
     hc::AcUskModelArrays& a = c.marr.u;
     EXPECT_TRUE(hc::uskAllocFaceArrayR4(c, c.marr.reg, c.uskr, "fcFracVOF", a.fcFracVOF, true));
     EXPECT_TRUE(hc::uskAllocArray(c, c.marr.reg, "clMapVOFCV", a.clMapVOFCV, c.uskr.IpCVF,
@@ -104,6 +109,51 @@ struct VofBox {
     return s;
   }
 };
+
+// A vortex in the closed flat box: the volume flux of every inner face from the stream function
+// psi = A·sin(pi·x/Lx)·sin(pi·y/Ly) at its edges (u = dpsi/dy, v = -dpsi/dx), so every cell's
+// fluxes sum to zero and none crosses the walls.
+inline void vortex(VofBox& t, double A) {
+  const hc::UskGrid& g = t.grid();
+  double lo[3] = {1e30, 1e30, 1e30}, hi[3] = {-1e30, -1e30, -1e30};
+  for (i32 n = 1; n <= g.NoNodes; ++n)
+    for (int d = 0; d < 3; ++d) {
+      lo[d] = std::min(lo[d], static_cast<double>(g.nodes(n)[d]));
+      hi[d] = std::max(hi[d], static_cast<double>(g.nodes(n)[d]));
+    }
+  const double pi = 3.14159265358979323846, h = hi[2] - lo[2];
+  const auto psi = [&](double x, double y) {
+    return A * std::sin(pi * (x - lo[0]) / (hi[0] - lo[0])) *
+           std::sin(pi * (y - lo[1]) / (hi[1] - lo[1]));
+  };
+  for (i32 f = 1; f <= g.IFXYZ_P; ++f) {
+    const hc::UskFaceXYZ& r = g.facexyz(f);
+    const double x = r.Centre[0], y = r.Centre[1], half = r.Area / h / 2;
+    double q = 0;
+    if (std::abs(r.Normal[0]) > 0.5f)
+      q = h * (psi(x, y + half) - psi(x, y - half)) * r.Normal[0];
+    else if (std::abs(r.Normal[1]) > 0.5f)
+      q = -h * (psi(x + half, y) - psi(x - half, y)) * r.Normal[1];
+    t.c.uskWork.fcVolflow(f, 1) = q;
+  }
+}
+
+// The strength of the vortex of Courant 0.5 on the finest cells of frontBox at kFrontDt.
+inline constexpr double kVortexA = 0.5 * 0.5 / 3.14159265358979323846;
+
+// The fields of a run on the ranks against those of the serial run: VOF of every local cell
+// within tolVOF, the face fractions of every local face within tolFrac.
+inline void expectSerialFields(VofBox& part, VofBox& one, double tolVOF, float tolFrac) {
+  const hc::UskGrid& g = part.grid();
+  for (i32 k = g.IpCVF; k <= g.IpCVL; ++k)
+    EXPECT_NEAR(part.vof(k), one.vof(hc::mgGlobalCell(g, k)), tolVOF)
+        << "cell " << hc::mgGlobalCell(g, k);
+  if (g.MyFaceXYZ_ID.empty()) return;
+  for (i32 f = 1; f <= g.IFXYZ_P; ++f)
+    EXPECT_NEAR(part.c.marr.u.fcFracVOF(f, 1), one.c.marr.u.fcFracVOF(g.MyFaceXYZ_ID(f), 1),
+                tolFrac)
+        << "face " << g.MyFaceXYZ_ID(f);
+}
 
 // A planar front at x = 0.3 on a flat box refined in its low quarter, moving along +X.
 inline hc::MgUnstructSpec frontBox() {

@@ -5,14 +5,15 @@
 //
 // The step (uskSolveVOF) is an explicit update from the previous time level: the cells' old
 // values are interpolated to the nodes (uskCellToNodesVOF), every face gets the wet part of its
-// area from its nodes (core/equation/uskVOFFrac.h), and the volume fluxes carry that fraction:
+// area from its nodes (core/vof/uskVOFFrac.h), and the volume fluxes carry that fraction:
 //
 //   VOF = (e0/e)·VOF_old + (Δt/(e·V))·Σ ±F·f      (+ for the POS cell of a face, − for NEG)
 //
 // with e, e0 the porosity now and before. Marks, gradient, smoothing, mixture properties and
 // curvature follow. The later parts of the step (the correction of over- and underfilled
 // cells, the smoothing and curvature, the CICSAM step, phase change) go through the narrow
-// seam UskVOFSteps, each a stop naming it until it is built; tests replace them.
+// seam UskVOFSteps, each a stop naming it until it is built (the correction is); tests
+// replace them.
 //
 // Face conventions (parall/uskGrid.h): a face joins POS and NEG (a negative number a halo
 // cell), its normal and a positive flux run from NEG to POS, its Weight belongs to NEG.
@@ -20,23 +21,27 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/case/acModelsState.h"
 #include "core/equation/acModelState.h"
-#include "core/equation/uskVOFFrac.h"
+#include "core/vof/uskVOFFrac.h"
 
 namespace hc {
 
 struct HcContext;
 struct UskVOFState;
+struct UskTsuiKit;
 
 // The later parts of the step, each defaulting to the solver's routine; a test derives and
 // overrides the ones it replaces (UskVOFState::steps).
 class UskVOFSteps {
  public:
   virtual ~UskVOFSteps() = default;
-  // The correction loop of over- and underfilled cells ("AfterSolve::").
+  // The correction loop of over- and underfilled cells ("AfterSolve::",
+  // core/vof/uskVOFTsui.h) and its pass.
   virtual void uskCalcVOFFlux(HcContext& c, UskVOFState& v);
+  virtual void uskCorrVOF_TSUI(const UskTsuiKit& k, int pass, std::int32_t& n, int iteration);
   // The smoothed field clVOF_SMO, its gradient and the curvature.
   virtual void uskSmoothVOF(HcContext& c, UskVOFState& v);
   virtual void uskCalcGradVOF_SMO(HcContext& c, UskVOFState& v);
@@ -57,6 +62,9 @@ UskVOFSteps& uskVOFSolverSteps();
 // The free-surface model's state: its arrays (CELL_NODES is a.ndVOF) and the seam.
 struct UskVOFState {
   AcVOFArrays a;
+  // VOF of the local cells at the start of a correction pass and their outflow sums as they
+  // are summed (cell c at c - IpCVF).
+  std::vector<double> tsuiStart, tsuiOutflow;
   UskVOFSteps* steps = &uskVOFSolverSteps();
 };
 
@@ -69,19 +77,38 @@ enum class UskVOFNodeSource : int { Old = 1, Current = 2, Smoothed = 3 };
 // The step of one sweep for the variable VOF (the CICSAM step with ModelVOF "VOF_CICSAM").
 void uskSolveVOF(HcContext& c, UskVOFState& v);
 
+// What the node values, the face fractions and the marks read and write: the grid service
+// (the grid with its flow, contact and phase lists; rden_nodes and phi_nodes are scratch), the
+// run (the sums over the processes), VOF now and before, clVOF_SMO, CELL_NODES (node n at n),
+// the face fractions (fracCount values from face 1), the boundary values of VOF (the VOF
+// column of usFBV) and the marks clMapVOFCV.
+struct UskVOFKit {
+  UskGridService* s = nullptr;
+  const NtRun* run = nullptr;
+  UskView<const double> vof, vofOld;
+  UskView<const float> smoothed;
+  UskView<float> ndVOF;
+  UskView<float> fcFracVOF;
+  i32 fracCount = 0;
+  UskView<double> FBV;
+  UskView<std::int32_t> mark;
+};
+// The kit of the context and the model's arrays.
+UskVOFKit uskVOFKit(HcContext& c, UskVOFState& v);
+
 // CELL_NODES from the cells' values by mode, weighted by 1/volume per face of the node, a
 // coarse cell at a face with finer ones counting 8 (4 on a grid of one column along an axis);
 // the sums over all processes in a parallel run.
-void uskCellToNodesVOF(HcContext& c, UskVOFState& v, int mode);
+void uskCellToNodesVOF(const UskVOFKit& k, int mode);
 // The cell-to-node step of the face fractions' "Cell2Vert", forwarding its selector.
-void uskInterpCellToNodes(HcContext& c, UskVOFState& v, int mode);
-// The "Vert2Face" step on the context's grid (core/equation/uskVOFFrac.h): fcFracVOF of the
-// inner and contact faces, the boundary values of VOF of the flow cells' boundary faces.
-void uskVOFVertToFace(HcContext& c, UskVOFState& v);
+void uskInterpCellToNodes(const UskVOFKit& k, int mode);
+// The "Vert2Face" step on the kit's grid (core/vof/uskVOFFrac.h): fcFracVOF of the inner and
+// contact faces, the boundary values of VOF of the flow cells' boundary faces.
+void uskVOFVertToFace(const UskVOFKit& k);
 
 // The marks of clMapVOFCV from CELL_NODES and VOF (bits: 2 mixed nodes, 4 no gas node, 8 all
 // gas, 16 a face crossing 0.5 or a boundary face of the grid's interface mark), exchanged.
-void uskMarkInterfaceVOF(HcContext& c, UskVOFState& v);
+void uskMarkInterfaceVOF(const UskVOFKit& k);
 
 // The Gauss gradient of VOF into clgrad: face values by the linear weight (mode != 0) or the
 // face fractions (mode 0), boundary values from usFBV; exchanged.

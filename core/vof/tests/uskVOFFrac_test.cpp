@@ -1,5 +1,5 @@
 // The liquid fractions of faces from node values, on faces laid out by hand.
-#include "core/equation/uskVOFFrac.h"
+#include "core/vof/uskVOFFrac.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "core/equation/acSolvers.h"
-#include "core/equation/uskVOF.h"
 #include "core/testing/uskvofbox.h"
+#include "core/vof/uskVOF.h"
 #include "fmpich/testing/mpitest.h"
 
 namespace {
@@ -35,17 +35,11 @@ TEST(UskVOFMpi, StepOnTheRanksGivesTheSerialFields) {
   ASSERT_GT(g.NoNodes, 256);
   for (i32 k = g.IpCVF; k <= g.IpCVL; ++k) {
     const i32 at = hc::mgGlobalCell(g, k);
-    EXPECT_NEAR(part.vof(k), one.vof(at), 1e-6) << "cell " << at;
     EXPECT_EQ(part.c.marr.u.clMapVOFCV(k, 1), one.c.marr.u.clMapVOFCV(at, 1)) << "cell " << at;
   }
   for (i32 n = 1; n <= g.NoNodes; ++n)
     EXPECT_NEAR(part.v.a.ndVOF(n, 1), one.v.a.ndVOF(n, 1), 1e-6f) << "node " << n;
-  if (!g.MyFaceXYZ_ID.empty()) {
-    for (i32 f = 1; f <= g.IFXYZ_P; ++f)
-      EXPECT_NEAR(part.c.marr.u.fcFracVOF(f, 1), one.c.marr.u.fcFracVOF(g.MyFaceXYZ_ID(f), 1),
-                  1e-6f)
-          << "face " << g.MyFaceXYZ_ID(f);
-  }
+  uskvof::expectSerialFields(part, one, 1e-6, 1e-6f);
 }
 
 // A passive variable without convection and diffusion, and one with "P2P.<name>": the

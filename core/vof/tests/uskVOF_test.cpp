@@ -1,7 +1,7 @@
 // The free-surface step on the minigrid box: conservation and the explicit update of a moving
 // front, node weights at coarse-fine faces, interface marks, the gradient, mixture properties,
 // the balances, the sweep modes and the model's stops.
-#include "core/equation/uskVOF.h"
+#include "core/vof/uskVOF.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +112,7 @@ TEST(UskVOF, CoarseCellsCountEightAtFinerFacesAndFourOnAFlatGrid) {
     VofBox t(sp);
     const hc::UskGrid& g = t.grid();
     for (i32 c = g.IpCVF; c <= g.IpCVL; ++c) t.vof(c) = g.cells(c).level == 0 ? 1.0 : 0.0;
-    hc::uskCellToNodesVOF(t.c, t.v, 2);
+    hc::uskCellToNodesVOF(hc::uskVOFKit(t.c, t.v), 2);
     const i32 n = nodeAt(g, k.node);
     ASSERT_NE(n, 0);
     EXPECT_FLOAT_EQ(t.v.a.ndVOF(n, 1), k.value) << "flat " << k.flat;
@@ -129,7 +129,7 @@ TEST(UskVOF, MarksByNodeSidesAndCrossingFaces) {
     t.vof(2) = v2;
     mark(1, 1) = mark(2, 1) = 1 | 32;  // bits the marks leave alone
     t.b.make(1);
-    hc::uskMarkInterfaceVOF(t.c, t.v);
+    hc::uskMarkInterfaceVOF(hc::uskVOFKit(t.c, t.v));
     return std::pair{mark(1, 1) & ~33, mark(2, 1) & ~33};
   };
   EXPECT_EQ(marks(0.6f, 0.9, 0.9), std::pair(4, 4));
@@ -141,12 +141,12 @@ TEST(UskVOF, MarksByNodeSidesAndCrossingFaces) {
   marks(0.3f, 0.9, 0.9);
   t.v.a.ndVOF(1, 1) = 0.9f;
   t.b.make(1);
-  hc::uskMarkInterfaceVOF(t.c, t.v);
+  hc::uskMarkInterfaceVOF(hc::uskVOFKit(t.c, t.v));
   EXPECT_EQ(mark(1, 1) & 30, 2);
   // A boundary face with the grid's interface mark.
   for (i32 n = 1; n <= g.NoNodes; ++n) t.v.a.ndVOF(n, 1) = 0.9f;
   g.facebs(1).flags |= hc::kUskFaceVOFMark;
-  hc::uskMarkInterfaceVOF(t.c, t.v);
+  hc::uskMarkInterfaceVOF(hc::uskVOFKit(t.c, t.v));
   EXPECT_EQ(mark(g.facebs(1).Cell, 1) & 30, 4 | 16);
 }
 
@@ -262,7 +262,7 @@ TEST(UskVOF, LaterPartsOfTheStepStopNamingThemselves) {
   const hctest::Ended e = hctest::run([&] { t.step(); });
   EXPECT_EQ(e.code % 256, 9);
   EXPECT_EQ(t.c.err.ErrorText[1], "C420");
-  EXPECT_EQ(t.c.err.ErrorText[2], "uskCalcVOFFlux");
+  EXPECT_EQ(t.c.err.ErrorText[2], "uskSmoothVOF");
 }
 
 // The trace of the cell INFO.CELLID changes no value and writes its time term, one block per

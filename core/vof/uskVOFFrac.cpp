@@ -1,4 +1,4 @@
-#include "core/equation/uskVOFFrac.h"
+#include "core/vof/uskVOFFrac.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // The liquid fractions of the faces of the unstructured grid from the node values of the
-// volume fraction VOF (the "Vert2Face" step of the free-surface step, core/equation/uskVOF.h):
+// volume fraction VOF (the "Vert2Face" step of the free-surface step, core/vof/uskVOF.h):
 // the part of each face's area where the values, interpolated linearly along its edges, lie on
 // the liquid side of 0.5. Inner faces get it in fcFracVOF, boundary faces of flow cells as the
 // boundary value of VOF.

@@ -1,4 +1,4 @@
-#include "core/equation/uskVOF.h"
+#include "core/vof/uskVOF.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,15 +56,14 @@ bool heatCoupled(const HcContext& c) {
   return c.cas.PhiIdx.ITG != 0;
 }
 
-float cellValue(const HcContext& c, const UskVOFState& v, int mode, i32 cell) {
-  const i32 ivof = c.cas.PhiIdx.IVOF;
+float cellValue(const UskVOFKit& k, int mode, i32 cell) {
   switch (mode) {
     case 1:
-      return static_cast<float>(c.fields.usF8OLD(cell, ivof));
+      return static_cast<float>(k.vofOld(cell));
     case 2:
-      return static_cast<float>(c.fields.usF8(cell, ivof));
+      return static_cast<float>(k.vof(cell));
     default:
-      return v.a.clVOF_SMO(cell, 1);
+      return k.smoothed(cell);
   }
 }
 
@@ -178,9 +177,6 @@ UskVOFPropKit propKit(HcContext& c, UskVOFState& v) {
 
 // ---- the seam ------------------------------------------------------------------------------
 
-void UskVOFSteps::uskCalcVOFFlux(HcContext& c, UskVOFState&) {
-  acStopNotAvailable(c, "uskCalcVOFFlux", "");
-}
 void UskVOFSteps::uskSmoothVOF(HcContext& c, UskVOFState&) {
   acStopNotAvailable(c, "uskSmoothVOF", "");
 }
@@ -213,10 +209,27 @@ UskVOFSteps& uskVOFSolverSteps() {
 
 // ---- node values, face fractions, marks, gradient ---------------------------------------------
 
-void uskCellToNodesVOF(HcContext& c, UskVOFState& v, int mode) {
-  UskGrid& g = c.ugrid.grid;
+UskVOFKit uskVOFKit(HcContext& c, UskVOFState& v) {
+  UskVOFKit k;
+  const i32 ivof = c.cas.PhiIdx.IVOF;
+  k.s = &c.ugrid;
+  k.run = &c.run;
+  k.vof = uskView(std::as_const(c.fields.usF8), ivof);
+  k.vofOld = uskView(std::as_const(c.fields.usF8OLD), ivof);
+  k.smoothed = uskView(std::as_const(v.a.clVOF_SMO));
+  k.ndVOF = uskView(v.a.ndVOF);
+  cf::Array<float, 2>& frac = c.marr.u.fcFracVOF;
+  k.fcFracVOF = uskView(frac);
+  k.fracCount = static_cast<i32>(frac.span().size());
+  k.FBV = uskView(c.fields.usFBV, ivof);
+  k.mark = uskView(c.marr.u.clMapVOFCV);
+  return k;
+}
+
+void uskCellToNodesVOF(const UskVOFKit& k, int mode) {
+  UskGrid& g = k.s->grid;
   const bool parallel = uskVOFSubDomLists(g);
-  std::span<float> nd = v.a.ndVOF.span(), den = g.rden_nodes.span();
+  std::span<float> den = g.rden_nodes.span(), nd(k.ndVOF.p, den.size());
   std::ranges::fill(nd, 0.0f);
   std::ranges::fill(den, 0.0f);
   std::ranges::fill(g.phi_nodes.span(), 0.0f);
@@ -225,7 +238,7 @@ void uskCellToNodesVOF(HcContext& c, UskVOFState& v, int mode) {
   // Cell `cell`'s share, times f, at the nodes of the list.
   const auto add = [&](const UskFaceNodes& nodes, i32 cell, float f) {
     const float w = 1.0f / g.cells(cell).Volume;
-    const float val = cellValue(c, v, mode, cell);
+    const float val = cellValue(k, mode, cell);
     for (const i32 n : nodes) {
       if (n == 0) break;
       ndV(n) += f * w * val;
@@ -233,7 +246,7 @@ void uskCellToNodesVOF(HcContext& c, UskVOFState& v, int mode) {
     }
   };
   UskFaceNodes nodes;
-  const UskListView flow = uskFaceList(c.ugrid, kUskPhaseFlow);
+  const UskListView flow = uskFaceList(*k.s, kUskPhaseFlow);
   for (i32 i = 1; i <= flow.size(); ++i) {
     const i32 face = flow.at(i);
     const UskFaceXYZ& r = g.facexyz(face);
@@ -248,7 +261,7 @@ void uskCellToNodesVOF(HcContext& c, UskVOFState& v, int mode) {
     uskGetFaceBSNodes(g, parallel, face, nodes);
     add(nodes, cell, 1.0f);
   }
-  const UskListView contact = uskContactFaceList(c.ugrid);
+  const UskListView contact = uskContactFaceList(*k.s);
   for (i32 i = 1; i <= contact.size(); ++i) {
     const i32 face = contact.at(i);
     const UskFaceXYZ& r = g.facexyz(face);
@@ -256,43 +269,40 @@ void uskCellToNodesVOF(HcContext& c, UskVOFState& v, int mode) {
     for (const i32 cell : {r.POS, r.NEG})
       if (cell > 0 && g.usmatf(cell) != 0) add(nodes, cell, 1.0f);
   }
-  acSumAcrossProcsR4(c.run, nd.data(), static_cast<i32>(nd.size()));
-  acSumAcrossProcsR4(c.run, den.data(), static_cast<i32>(den.size()));
+  acSumAcrossProcsR4(*k.run, nd.data(), static_cast<i32>(nd.size()));
+  acSumAcrossProcsR4(*k.run, den.data(), static_cast<i32>(den.size()));
   for (std::size_t n = 0; n < nd.size(); ++n) nd[n] = nd[n] / (den[n] + 1e-20f);
 }
 
-void uskInterpCellToNodes(HcContext& c, UskVOFState& v, int mode) {
-  uskCellToNodesVOF(c, v, mode);
+void uskInterpCellToNodes(const UskVOFKit& k, int mode) {
+  uskCellToNodesVOF(k, mode);
 }
 
-void uskVOFVertToFace(HcContext& c, UskVOFState& v) {
-  const UskGrid& g = c.ugrid.grid;
-  const UskVOFFracKit k = uskVOFFracKit(g, uskView(std::as_const(v.a.ndVOF)));
+void uskVOFVertToFace(const UskVOFKit& k) {
+  const UskGrid& g = k.s->grid;
+  const UskVOFFracKit fk = uskVOFFracKit(g, k.ndVOF);
   UskVOFFaceLists lists;
-  lists.inner = uskFaceList(c.ugrid, kUskPhaseSpace);
-  lists.contact = uskContactFaceList(c.ugrid);
+  lists.inner = uskFaceList(*k.s, kUskPhaseSpace);
+  lists.contact = uskContactFaceList(*k.s);
   lists.IFBS_L = g.IFBS_L;
-  cf::Array<float, 2>& frac = c.marr.u.fcFracVOF;
-  uskVOFVertToFace(k, lists, uskView(frac), static_cast<i32>(frac.span().size()),
-                   uskView(c.fields.usFBV, c.cas.PhiIdx.IVOF));
+  uskVOFVertToFace(fk, lists, k.fcFracVOF, k.fracCount, k.FBV);
 }
 
-void uskMarkInterfaceVOF(HcContext& c, UskVOFState& v) {
-  UskGrid& g = c.ugrid.grid;
+void uskMarkInterfaceVOF(const UskVOFKit& k) {
+  UskGrid& g = k.s->grid;
   const bool parallel = uskVOFSubDomLists(g);
-  const i32 ivof = c.cas.PhiIdx.IVOF;
-  cf::Array<std::int32_t, 2>& mark = c.marr.u.clMapVOFCV;
-  const UskView<const float> nd(v.a.ndVOF.span().data(), 1);
+  const UskView<std::int32_t> mark = k.mark;
+  const UskView<const float> nd = k.ndVOF;
   UskCellNodes nodes;
-  for (i32 i = 1; i <= c.ugrid.PhaseCells.size(); ++i) {
+  for (i32 i = 1; i <= k.s->PhaseCells.size(); ++i) {
     i32 cell = 0;
-    if (uskGetPhaseCell(c.ugrid, i, false, cell)) break;
+    if (uskGetPhaseCell(*k.s, i, false, cell)) break;
     uskGetCellNodes(g, parallel, cell, nodes);
-    i32 k = 0, kL = 0, k0 = 0, kG = 0;
-    for (const i32 n : nodes) {
-      if (n == 0) break;
-      ++k;
-      switch (acVofSide(nd(n))) {
+    i32 n = 0, kL = 0, k0 = 0, kG = 0;
+    for (const i32 node : nodes) {
+      if (node == 0) break;
+      ++n;
+      switch (acVofSide(nd(node))) {
         case 1:
           ++kL;
           break;
@@ -304,26 +314,26 @@ void uskMarkInterfaceVOF(HcContext& c, UskVOFState& v) {
           break;
       }
     }
-    std::int32_t m = mark(cell, 1) & ~kMarkBits;
-    if (k != kG && k != kL) m |= kMarkMixed;
-    if (k == kL + k0) m |= kMarkLiquid;
-    if (k == kG) m |= kMarkGas;
-    mark(cell, 1) = m;
+    std::int32_t m = mark(cell) & ~kMarkBits;
+    if (n != kG && n != kL) m |= kMarkMixed;
+    if (n == kL + k0) m |= kMarkLiquid;
+    if (n == kG) m |= kMarkGas;
+    mark(cell) = m;
   }
-  const UskListView flow = uskFaceList(c.ugrid, kUskPhaseFlow);
+  const UskListView flow = uskFaceList(*k.s, kUskPhaseFlow);
   for (i32 i = 1; i <= flow.size(); ++i) {
     const i32 face = flow.at(i);
     const i32 P = g.posCell(face), N = g.negCell(face);
-    const float vP = static_cast<float>(c.fields.usF8(P, ivof));
-    const float vN = static_cast<float>(c.fields.usF8(N, ivof));
+    const float vP = static_cast<float>(k.vof(P)), vN = static_cast<float>(k.vof(N));
     if ((vP - 0.5f) * (vN - 0.5f) <= 0.0f) {
-      mark(P, 1) |= kMarkInterface;
-      mark(N, 1) |= kMarkInterface;
+      mark(P) |= kMarkInterface;
+      mark(N) |= kMarkInterface;
     }
   }
   for (i32 face = 1; face <= g.IFBS_L; ++face)
-    if (g.facebs(face).flags & kUskFaceVOFMark) mark(g.facebs(face).Cell, 1) |= kMarkInterface;
-  if (c.run.IsParallel) uskIntExchange(g, mark.span());
+    if (g.facebs(face).flags & kUskFaceVOFMark) mark(g.facebs(face).Cell) |= kMarkInterface;
+  if (k.run->IsParallel)
+    uskIntExchange(g, {mark.p, static_cast<std::size_t>(g.IpCVL - g.IpCVF + 1)});
 }
 
 void uskGradVOFGauss(HcContext& c, int mode) {
@@ -569,11 +579,12 @@ void uskSolveVOF(HcContext& c, UskVOFState& v) {
   const std::string name = ft::trimr(p.Name);
   uskInfoSelectCell(c);
   const VOFTrace trace{c, c.udebug.InfoCell};
+  const UskVOFKit vk = uskVOFKit(c, v);
   // Phase change, in the first sweep of a time step.
   if (run.iSweep == 1) {
     if (run.NoStep <= 1) {
-      uskCellToNodesVOF(c, v, 1);
-      uskMarkInterfaceVOF(c, v);
+      uskCellToNodesVOF(vk, 1);
+      uskMarkInterfaceVOF(vk);
       if (m.IsVOFMassTransf) {
         v.steps->uskVOFMassTransfer(c, v);
         v.steps->uskMass_VOF(c, v);
@@ -627,11 +638,11 @@ void uskSolveVOF(HcContext& c, UskVOFState& v) {
   }
   {
     ProfTimer t(c, "Cell2Vert::", name, 2);
-    uskInterpCellToNodes(c, v, 1);
+    uskInterpCellToNodes(vk, 1);
   }
   {
     ProfTimer t(c, "Vert2Face::", name, 2);
-    uskVOFVertToFace(c, v);
+    uskVOFVertToFace(vk);
   }
   {
     ProfTimer t(c, "FluxVOF::", name, 2);
@@ -662,7 +673,7 @@ void uskSolveVOF(HcContext& c, UskVOFState& v) {
     ProfTimer t(c, "AfterSolve::", name, 2);
     v.steps->uskCalcVOFFlux(c, v);
   }
-  uskMarkInterfaceVOF(c, v);
+  uskMarkInterfaceVOF(vk);
   uskGradVOFGauss(c, 1);
   uskCalcA2V(g, uskGradView(c.fields.clgrad, ivof), uskView(v.a.clVOF_A2V));
   uskSetZeroGradBound(c, ivof);
@@ -676,7 +687,7 @@ void uskSolveVOF(HcContext& c, UskVOFState& v) {
     v.steps->uskCalcGradVOF_SMO(c, v);
     v.steps->uskCalcCurvVOF(c, v);
   }
-  uskCellToNodesVOF(c, v, 2);
+  uskCellToNodesVOF(vk, 2);
   uskVOFBalance(c, v, 1);
 }
 
