@@ -151,8 +151,10 @@ COUNTS = [
     # free surface of the octree grid: its spec-named entries that unpack the context into the
     # kernels' kits (uskSolveVOF and the 9 steps and services beside it) and the seam of the
     # step's later parts (UskVOFSteps, 9), which their issues fill; 502 with the free surface
-    # moved into core/vof, which keeps its own count below
-    Count("core/equation routines taking HcContext", 502, ("core",), HC_CONTEXT,
+    # moved into core/vof, which keeps its own count below; 495 with seven routines used only
+    # in their own file declared there (the structured temperature and outer-value kits, the
+    # structure exchange, the user-variable ends ...)
+    Count("core/equation routines taking HcContext", 495, ("core",), HC_CONTEXT,
           headers_only=True, subfolder="core/equation", declarations=True),
     # the free surface's: 19 when it moved out of core/equation (the 9 of the seam, the step,
     # its services and the model's entries); 16 with the node values, the face fractions and

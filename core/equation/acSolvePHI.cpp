@@ -28,6 +28,8 @@
 
 namespace hc {
 
+static void acCalcVelRefTot(HcContext& c);
+
 namespace {
 
 using ProfTimer = AcSweepProfTimer;

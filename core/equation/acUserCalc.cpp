@@ -14,6 +14,11 @@
 
 namespace hc {
 
+// Fills the end layers of structured user variable i along each axis of more than one CV: a
+// periodic axis gives both end layers the value interpolated on the face between N-1 and 2;
+// otherwise the first and last layer, where this process holds them, copy their neighbours.
+static void stkSetUserVarBounds(HcContext& c, std::int32_t i);
+
 namespace {
 
 constexpr int kMsgNoPatch = 49;

@@ -22,9 +22,4 @@ void CalcUser(HcContext& c, std::int32_t i);
 // collective check follows.
 void acCalcUserScalars(HcContext& c, int k);
 
-// Fills the end layers of structured user variable i along each axis of more than one CV: a
-// periodic axis gives both end layers the value interpolated on the face between N-1 and 2;
-// otherwise the first and last layer, where this process holds them, copy their neighbours.
-void stkSetUserVarBounds(HcContext& c, std::int32_t i);
-
 }  // namespace hc

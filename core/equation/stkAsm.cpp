@@ -26,6 +26,8 @@
 
 namespace hc {
 
+static void stkFaceTermsTGConc(HcContext& c, Axis axis);
+
 namespace {
 
 void zero(cf::Array3<double>& a) {

@@ -174,8 +174,6 @@ void stkFaceTermsTS(HcContext& c, Axis axis);
 
 void stkFaceTermsTG(HcContext& c, Axis axis);
 
-void stkFaceTermsTGConc(HcContext& c, Axis axis);
-
 // The end steps of TG and TS in place of the generic part of stkCalcCoefRes.
 void stkCoefResTG(HcContext& c);
 

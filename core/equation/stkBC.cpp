@@ -16,6 +16,16 @@
 
 namespace hc {
 
+// The value beyond the face after a correction, by the condition iCurBC: a wall or a fixed
+// value its Value, an inflow its Value (BYMASS: Value x inflow / density / area), else zero
+// gradient.
+static void stkBCOuterValueCB(HcContext& c, const StkBCKit& k, const BcPos& q, std::int32_t dix,
+                              std::int32_t diy, std::int32_t diz);
+
+// The kit of the current patch over the face kit; singleFluid false with species tracking (the
+// species sums carry the heat).
+static StkBCTempKit stkBCTempKit(HcContext& c, const StkBCFaceKit& face, bool singleFluid);
+
 using enum StkBCKind;
 
 namespace {

@@ -458,18 +458,10 @@ struct StkBCTempKit {
   double H0 = 0, DH = 0;
   StkCpEffKit cpEff;
 };
-// The kit of the current patch over the face kit; singleFluid false with species tracking (the
-// species sums carry the heat).
-StkBCTempKit stkBCTempKit(HcContext& c, const StkBCFaceKit& face, bool singleFluid);
 // The temperature of a single fluid at a face of conductance D per unit area: the fluid's heat
 // of the kit; the material enthalpy at the boundary temperature comes from the context.
 void stkBCTempCB(HcContext& c, const StkBCTempKit& k, const BcPos& q, double A, double D,
                  std::int32_t dix, std::int32_t diy, std::int32_t diz);
-// The value beyond the face after a correction, by the condition iCurBC: a wall or a fixed
-// value its Value, an inflow its Value (BYMASS: Value x inflow / density / area), else zero
-// gradient.
-void stkBCOuterValueCB(HcContext& c, const StkBCKit& k, const BcPos& q, std::int32_t dix,
-                       std::int32_t diy, std::int32_t diz);
 // The kit of the PF record whose variants were evaluated last: the primitives' kit of the loop
 // state with the pressure correction PF as its field, so that stkBCValuesAt gives the record's
 // Value (BC_SAME: the CV's PF), Coef and kind, and phiP the CV's PF.

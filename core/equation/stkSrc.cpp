@@ -26,6 +26,13 @@
 
 namespace hc {
 
+// RpS of structure CV (ix, iy, iz) += (TG(P) - TS) x (c m- + Coef) x A - DH m- A, m- the
+// outflowing part of the mass-source density m.
+static void stkSrcStructExchange(HcContext& c, std::int32_t ix, std::int32_t iy, std::int32_t iz,
+                                 double tgP, double A, double cp, double m, double Coef, double DH);
+
+static StkSrcTempKit stkSrcTempKit(HcContext& c, const StkBCKit& k, const StkSpeciesKit* species);
+
 using enum StkBCKind;
 
 namespace {

@@ -61,7 +61,6 @@ struct StkSrcTempKit {
   double DH = 0;
   StkArray3<double> TS;
 };
-StkSrcTempKit stkSrcTempKit(HcContext& c, const StkBCKit& k, const StkSpeciesKit* species);
 
 // The kernels of the sources at patch CV at of measure M (the zone loop's cb(at, arg, M)), on
 // the kit of the current variable and source record (stkBCKit), built once per record after its
@@ -91,11 +90,6 @@ void stkSrcVOFCB(HcContext& c, const StkBCKit& k, const BcPos& at, double M);
 // CV lies on.
 void stkSrcTempInterfaceCB(HcContext& c, const StkSrcTempKit& k, const BcPos& at, double A,
                            std::int32_t dix, std::int32_t diy, std::int32_t diz);
-
-// RpS of structure CV (ix, iy, iz) += (TG(P) - TS) x (c m- + Coef) x A - DH m- A, m- the
-// outflowing part of the mass-source density m.
-void stkSrcStructExchange(HcContext& c, std::int32_t ix, std::int32_t iy, std::int32_t iz,
-                          double tgP, double A, double cp, double m, double Coef, double DH);
 
 // The source density q of species s at patch CV at (its source's kit k, its evaluated row; RhoG
 // null for density 1) added to the species sums of sk with the DH coefficient DHs, the species'
