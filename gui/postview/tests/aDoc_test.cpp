@@ -195,16 +195,18 @@ TEST(DocRealRuns, CylinderNodesCellsAndLayersAreTheFilesOwn) {
 
 // ---- the grid table -----------------------------------------------------------------------
 
-// A structured grid file: NX x NY x NZ cells of unit size from 0, flow material 1 when flow,
-// and the objects.
+// A structured grid file: NX x NY x NZ cells of growing sizes from 0, flow material 1 when
+// flow, structure material 1 when solid, the objects and the title.
 void writeStkGrid(const std::string& name, int nx, int ny, int nz, bool flow,
-                  const std::vector<cf::GridObject>& objects = {}, bool isbin = true) {
+                  const std::vector<cf::GridObject>& objects = {}, bool isbin = true,
+                  bool solid = false, const std::string& title = "grid") {
   os::Unit u;
   ASSERT_TRUE(isbin ? u.open_binary(name, os::OpenStatus::Replace)
                     : u.open_text(name, os::OpenStatus::Replace));
   cf::KgrHeader h;
-  h.title = "grid";
+  h.title = title;
   if (flow) h.flow = {"Water"};
+  if (solid) h.structs = {"Steel"};
   h.domain = {0, float(nx), 0, float(ny), 0, float(nz)};
   cf::StkGrid g;
   g.NX = nx;
@@ -225,9 +227,10 @@ void writeStkGrid(const std::string& name, int nx, int ny, int nz, bool flow,
   axis(nz, g.zface, g.z, g.dz);
   ASSERT_TRUE(cf::writeKgrHeader(u, h, isbin));
   ASSERT_TRUE(cf::writeKgrAxes(u, g, isbin));
-  if (flow) {
+  for (const std::int8_t mat : {std::int8_t(flow ? 1 : 0), std::int8_t(solid ? 2 : 0)}) {
+    if (mat == 0) continue;
     cf::Array3<std::int8_t> m({1, 1, 1}, {nx, ny, nz});
-    for (std::int8_t& b : m.span()) b = 1;
+    for (std::int8_t& b : m.span()) b = mat;
     ASSERT_TRUE(cf::writeKgrByteField(u, m, nx, ny, nz, isbin));
   }
   ASSERT_TRUE(ft::atwriteint(u, std::int32_t(objects.size()), isbin));
@@ -239,13 +242,19 @@ TEST(DocGrid, StructuredTable) {
   kvtest::TempDir d;
   struct Case {
     int nx, ny, nz;
-    bool flow;
+    bool flow, solid;
     int dims, slabAxis, slabPos;
+    std::string title;
+    QString read;
   };
-  for (const Case& c : {Case{1, 6, 5, false, 2, 1, 1}, Case{5, 1, 4, true, 2, 2, 1},
-                        Case{5, 4, 3, true, 3, 3, 2}}) {
+  // titles: UTF-8 as it stands, other bytes as CP1251
+  for (const Case& c :
+       {Case{1, 6, 5, false, false, 2, 1, 1, "Плоский", "Плоский"},
+        Case{5, 1, 4, true, false, 2, 2, 1, "\xcf\xeb\xee\xf1\xea\xe8\xe9", "Плоский"},
+        Case{5, 4, 3, true, true, 3, 3, 2, "grid", "grid"},
+        Case{5, 4, 3, false, true, 3, 3, 2, "solid", "solid"}}) {
     SCOPED_TRACE(std::to_string(c.nx) + "x" + std::to_string(c.ny) + "x" + std::to_string(c.nz));
-    writeStkGrid(d.root() + "g.kgr", c.nx, c.ny, c.nz, c.flow);
+    writeStkGrid(d.root() + "g.kgr", c.nx, c.ny, c.nz, c.flow, {}, true, c.solid, c.title);
     Opened o(d.root() + "g.kgr");
     ASSERT_TRUE(o.ok);
     const TADoc& doc = o.doc;
@@ -263,9 +272,12 @@ TEST(DocGrid, StructuredTable) {
       EXPECT_EQ(doc.FX[std::size_t(c.nx)], 1.0f);
       EXPECT_FLOAT_EQ(doc.FX[2], doc.DX[2] * 0.5f / float(doc.XC[2] - doc.XC[1]));
     }
-    // no flow names: no byte block was read, and the patch count that follows reads 0
+    // a byte block only for a name table that is not empty: the patch count after them reads 0
     EXPECT_EQ(doc.PatchCount, 0);
     EXPECT_EQ(doc.CellFlowMat[std::size_t(doc.CellIndex(c.nx, c.ny, c.nz))], c.flow ? 1 : 0);
+    EXPECT_EQ(doc.CellStructMat[std::size_t(doc.CellIndex(c.nx, 1, 1))], c.solid ? 2 : 0);
+    EXPECT_EQ(doc.Title, c.read);
+    EXPECT_EQ(doc.FlowMatNames[0], "???");
     EXPECT_EQ(doc.AxisNames[5], "XY");
     EXPECT_TRUE(doc.GridLoaded);
     EXPECT_FALSE(doc.HasResults);
