@@ -6,8 +6,9 @@
 // the save's VTK file (ParaView's pvpython when it is on the PATH), given whether or not the
 // goal is met.
 //
-//   fieldscope_load_bench [-n N] [-runs R] [-keep 1]
-// Prints the best time of R runs (3) of each and the ratios.
+//   fieldscope_load_bench [-n N] [-runs R] [-keep 1] [-dir D]
+// Prints the best time of R runs (3) of each and the ratios. With -dir the cases are made in D
+// (kept), and cases found there from an earlier run are measured again as they are.
 #include <unistd.h>
 
 #include <QString>
@@ -99,7 +100,10 @@ double peerload(const fs::path& dir, const std::string& vtk, std::string& who) {
   return t;
 }
 
+int measure(const fs::path& dir, int mesh, int runs);
+
 int runcase(const fs::path& dir, int n, int mesh, int runs) {
+  if (fs::exists(dir / "box.kid")) return measure(dir, mesh, runs);
   fs::create_directories(dir);
   std::ofstream(dir / "box.k") << boxcase(n, mesh);
   std::vector<std::string> env = kvtest::environWithout({"KVOR7QT", "KVOROS"});
@@ -115,6 +119,10 @@ int runcase(const fs::path& dir, int n, int mesh, int runs) {
     std::printf("hydrocore failed (see %s)\n", (dir / "hydrocore.out").c_str());
     return 1;
   }
+  return measure(dir, mesh, runs);
+}
+
+int measure(const fs::path& dir, int mesh, int runs) {
   const std::string prefix = (dir / "box").string();
   std::vector<std::pair<std::string, std::size_t>> files = {{prefix + ".kgr", SIZE_MAX},
                                                             {prefix + ".kphi", SIZE_MAX}};
@@ -171,15 +179,18 @@ int runcase(const fs::path& dir, int n, int mesh, int runs) {
 
 int main(int argc, char** argv) {
   int n = 100, runs = 3, keep = 0;
+  fs::path dir = fs::temp_directory_path() / ("fieldscope_load_bench_" + std::to_string(getpid()));
   for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "-dir") == 0) {
+      dir = argv[i + 1];
+      keep = 1;
+    }
     if (std::strcmp(argv[i], "-n") == 0) n = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "-runs") == 0) runs = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "-keep") == 0) keep = std::atoi(argv[i + 1]);
   }
   QuietMessages boxes;
   gui::setMessages(&boxes);
-  const fs::path dir =
-      fs::temp_directory_path() / ("fieldscope_load_bench_" + std::to_string(getpid()));
   int rc = 0;
   for (const int mesh : {1, 3}) rc = rc ? rc : runcase(dir / std::to_string(mesh), n, mesh, runs);
   gui::setMessages(nullptr);

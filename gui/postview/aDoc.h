@@ -75,12 +75,12 @@ inline constexpr std::int16_t kFaceNormalX = 0x40;
 inline constexpr std::int16_t kFaceNormalY = 0x08;
 inline constexpr std::int16_t kFaceNormalZ = 0x200;
 
-// One unstructured face: the 36-byte record of the grid file.
+// One unstructured face: the 36-byte record of the grid file; its six node numbers (0 ends the
+// list) are the scene's FaceNodes of the same number.
 struct TUSFace {
   std::int16_t Flags = 0;
   std::int16_t ObjID = 0;
   std::int32_t CellA = 0, CellB = 0;
-  std::array<std::int32_t, 6> Nodes{};  // 0 ends the list
 };
 
 // A face's centre (mean of its nodes, w 1) and unit normal.

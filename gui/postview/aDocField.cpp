@@ -12,35 +12,62 @@ namespace fieldscope {
 
 namespace {
 
-// Magnitudes below 1e-33 become 0, above 1e33 the signed 1e33; NaN stays.
-float cleanValue(float v) {
-  const double d = v;
-  const double sign = d < 0 ? -1.0 : 1.0;
-  const double m = std::fabs(d);
-  if (m < 1e-33) return 0.0f;
-  if (m > 1e33) return float(sign * 1e33);
-  return v;
+// Magnitudes below 1e-33 become 0, above 1e33 the signed 1e33 (as a float); NaN stays. The
+// limits are taken in double precision; for a float magnitude a, a < 1e-33 exactly when
+// a < kLowLimit and a > 1e33 exactly when a > kHighLimit, so the row loop stays in floats and
+// without branches, one vector loop.
+const float kLowLimit = [] {
+  float t = 1e-33f;
+  while (double(t) < 1e-33) t = std::nextafter(t, 1.0f);
+  while (double(std::nextafter(t, 0.0f)) >= 1e-33) t = std::nextafter(t, 0.0f);
+  return t;  // the smallest float not below 1e-33
+}();
+const float kHighLimit = [] {
+  float t = 1e33f;
+  while (double(t) > 1e33) t = std::nextafter(t, 0.0f);
+  while (double(std::nextafter(t, INFINITY)) <= 1e33) t = std::nextafter(t, INFINITY);
+  return t;  // the largest float not above 1e33
+}();
+
+inline float cleanValue(float v) {
+  const float a = std::fabs(v);
+  return a < kLowLimit ? 0.0f : a > kHighLimit ? std::copysign(float(1e33), v) : v;
 }
 
-// Widens [lo, hi] by v, NaN left out; `any` tells whether a value was taken yet.
-void widen(float v, bool& any, float& lo, float& hi) {
-  if (std::isnan(v)) return;
-  if (!any) {
-    lo = hi = v;
-    any = true;
-    return;
+// The cleaned row's extremes widen [lo, hi]; NaN fails both tests and is left out.
+inline void cleanRow(float* v, std::int64_t n, float& lo, float& hi) {
+  float l = lo, h = hi;
+  for (std::int64_t i = 0; i < n; ++i) {
+    const float x = cleanValue(v[i]);
+    v[i] = x;
+    l = x < l ? x : l;
+    h = x > h ? x : h;
   }
-  if (v < lo) lo = v;
-  if (v > hi) hi = v;
+  lo = l;
+  hi = h;
 }
 
-// A range of NaN only, or of values all below 1e-30 in magnitude, is -1 .. 1.
-void settleRange(bool any, float& lo, float& hi) {
-  if (!any || (std::fabs(hi) < 1e-30f && std::fabs(lo) < 1e-30f)) {
+// The extremes of a row widen [lo, hi], NaN left out.
+inline void rangeRow(const float* v, std::int64_t n, float& lo, float& hi) {
+  float l = lo, h = hi;
+  for (std::int64_t i = 0; i < n; ++i) {
+    l = v[i] < l ? v[i] : l;
+    h = v[i] > h ? v[i] : h;
+  }
+  lo = l;
+  hi = h;
+}
+
+// The range taken from +inf .. -inf: none found (NaN only), or all below 1e-30 in magnitude,
+// is -1 .. 1.
+void settleRange(float& lo, float& hi) {
+  if (lo > hi || (std::fabs(hi) < 1e-30f && std::fabs(lo) < 1e-30f)) {
     lo = -1;
     hi = 1;
   }
 }
+
+constexpr float kNoLow = INFINITY, kNoHigh = -INFINITY;
 
 }  // namespace
 
@@ -100,12 +127,11 @@ bool TADoc::LoadField(int step, int var) {
   const int If = FieldIFirst, Il = FieldILast, Jf = FieldJFirst, Jl = FieldJLast, Kf = FieldKFirst,
             Kl = FieldKLast;
   float* const f = Field.data();
+  // each value is cleaned on its own: rows along X in memory order
+  const std::int64_t row = Il - If + 1;
+  float lo = kNoLow, hi = kNoHigh;
   for (int k = Kf; k <= Kl; ++k)
-    for (int i = If; i <= Il; ++i)
-      for (int j = Jf; j <= Jl; ++j) {
-        float& x = f[CellIndex(i, j, k)];
-        x = cleanValue(x);
-      }
+    for (int j = Jf; j <= Jl; ++j) cleanRow(f + CellIndex(If, j, k), row, lo, hi);
 
   // the boundary cells along the edges and at the corners take their named neighbours
   const auto copy = [&](int i, int j, int k, int si, int sj, int sk) {
@@ -155,11 +181,14 @@ bool TADoc::LoadField(int step, int var) {
     copy(Il, Jl, 1, Il - 1, Jl, 1);
   }
 
-  bool any = false;
+  // the extremes after the copies (a copied cell's own value is gone)
+  lo = kNoLow;
+  hi = kNoHigh;
   for (int k = Kf; k <= Kl; ++k)
-    for (int j = Jf; j <= Jl; ++j)
-      for (int i = If; i <= Il; ++i) widen(f[CellIndex(i, j, k)], any, FieldMin, FieldMax);
-  settleRange(any, FieldMin, FieldMax);
+    for (int j = Jf; j <= Jl; ++j) rangeRow(f + CellIndex(If, j, k), row, lo, hi);
+  FieldMin = lo;
+  FieldMax = hi;
+  settleRange(FieldMin, FieldMax);
   return true;
 }
 
@@ -191,13 +220,10 @@ bool TADoc::ReadStepVariable(int step, int V) {
   if (step < 1 || step > int(Steps.size()) || V < 1 || V > VarCount) return false;
   if (ReadVariableBlock(step, V, DataCount) != BlockRead::Whole) return false;
   FieldKind = Vars[std::size_t(V)].Kind;
-  bool any = false;
-  for (std::int32_t n = 1; n <= DataCount; ++n) {
-    float& x = Field[std::size_t(n)];
-    x = cleanValue(x);
-    widen(x, any, FieldMin, FieldMax);
-  }
-  settleRange(any, FieldMin, FieldMax);
+  FieldMin = kNoLow;
+  FieldMax = kNoHigh;
+  cleanRow(Field.data() + 1, DataCount, FieldMin, FieldMax);
+  settleRange(FieldMin, FieldMax);
   CurrentVar = V;
   return true;
 }

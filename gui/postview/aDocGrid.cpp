@@ -453,8 +453,7 @@ bool TADoc::ReadUSFaces(os::Unit& u, bool isbin) {
       d.ObjID = f.words[1];
       d.CellA = f.ints[0];
       d.CellB = f.ints[1];
-      std::copy(f.ints.begin() + 2, f.ints.end(), d.Nodes.begin());
-      std::copy(d.Nodes.begin(), d.Nodes.end(), FaceNodes[std::size_t(first + m)].begin());
+      std::copy(f.ints.begin() + 2, f.ints.end(), FaceNodes[std::size_t(first + m)].begin());
     }
   }
   return true;
@@ -462,20 +461,19 @@ bool TADoc::ReadUSFaces(os::Unit& u, bool isbin) {
 
 void TADoc::CalcFaceGeom() {
   for (std::int32_t f = 1; f <= FaceCount; ++f) {
-    const TUSFace& face = Faces[std::size_t(f)];
+    const std::array<int, 6>& nodes = FaceNodes[std::size_t(f)];
     TFaceGeom& g = FaceGeom[std::size_t(f)];
     int used = 0;
     double s[3] = {0, 0, 0};
-    while (used < 6 && face.Nodes[std::size_t(used)] != 0) {
-      const std::array<float, 3>& p = Nodes[std::size_t(face.Nodes[std::size_t(used)])];
+    while (used < 6 && nodes[std::size_t(used)] != 0) {
+      const std::array<float, 3>& p = Nodes[std::size_t(nodes[std::size_t(used)])];
       for (std::size_t a = 0; a < 3; ++a) s[a] += p[a];
       ++used;
     }
     if (used > 0) g.Centre = {float(s[0] / used), float(s[1] / used), float(s[2] / used), 1.0f};
     if (used < 3) continue;
-    const std::array<float, 3>&p1 = Nodes[std::size_t(face.Nodes[0])],
-                            &p2 = Nodes[std::size_t(face.Nodes[1])],
-                            &p3 = Nodes[std::size_t(face.Nodes[2])];
+    const std::array<float, 3>&p1 = Nodes[std::size_t(nodes[0])],
+                            &p2 = Nodes[std::size_t(nodes[1])], &p3 = Nodes[std::size_t(nodes[2])];
     const double a[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
     const double b[3] = {p3[0] - p1[0], p3[1] - p1[1], p3[2] - p1[2]};
     const double n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],

@@ -142,6 +142,8 @@ TEST(DocRealRuns, CylinderNodesCellsAndLayersAreTheFilesOwn) {
   for (std::int32_t f = 1; f <= d.FaceCount; ++f) {
     ASSERT_EQ(d.Faces[std::size_t(f)].CellA, g.faces[std::size_t(f) - 1].ints[0]) << f;
     ASSERT_EQ(d.Faces[std::size_t(f)].Flags, g.faces[std::size_t(f) - 1].words[0]) << f;
+    for (std::size_t n = 0; n < 6; ++n)
+      ASSERT_EQ(d.FaceNodes[std::size_t(f)][n], g.faces[std::size_t(f) - 1].ints[n + 2]) << f;
   }
   // every patch found the count its record gives
   for (int n = 1; n <= d.PatchCount; ++n) {
@@ -318,7 +320,7 @@ TEST(DocGrid, VersionTextFormAndPatchMasks) {
   for (std::int32_t n = 1; n <= bin.doc.NodeCount; ++n)
     ASSERT_TRUE(near(bin.doc.Nodes[std::size_t(n)], text.doc.Nodes[std::size_t(n)])) << n;
   for (std::int32_t f = 1; f <= bin.doc.FaceCount; ++f)
-    ASSERT_EQ(bin.doc.Faces[std::size_t(f)].Nodes, text.doc.Faces[std::size_t(f)].Nodes) << f;
+    ASSERT_EQ(bin.doc.FaceNodes[std::size_t(f)], text.doc.FaceNodes[std::size_t(f)]) << f;
   for (int n = 1; n <= bin.doc.PatchCount; ++n)
     EXPECT_EQ(bin.doc.Patches[std::size_t(n) - 1].UFaces,
               text.doc.Patches[std::size_t(n) - 1].UFaces);
@@ -640,7 +642,18 @@ TEST(DocField, LoadFieldTable) {
   const float nan = std::nanf(""), inf = INFINITY;
   for (const Clean& k : {Clean{{3e-34f, -2e35f, 1.0f}, {0, -1e33f, 1}, -1e33f, 1},
                          Clean{{5e-31f, -5e-31f, 0}, {5e-31f, -5e-31f, 0}, -1, 1},
-                         Clean{{nan, 2.0f, inf}, {nan, 2, 1e33f}, 0, 1e33f}}) {
+                         Clean{{nan, 2.0f, inf}, {nan, 2, 1e33f}, 0, 1e33f},
+                         // the floats next to both limits go by the limits in double precision
+                         Clean{{std::nextafter(1e-33f, 0.0f), 1e-33f, std::nextafter(1e-33f, 1.0f)},
+                               {cleaned(std::nextafter(1e-33f, 0.0f)), cleaned(1e-33f),
+                                cleaned(std::nextafter(1e-33f, 1.0f))},
+                               -1,
+                               1},
+                         Clean{{-std::nextafter(1e33f, 0.0f), 1e33f, std::nextafter(1e33f, inf)},
+                               {cleaned(-std::nextafter(1e33f, 0.0f)), cleaned(1e33f),
+                                cleaned(std::nextafter(1e33f, inf))},
+                               cleaned(-std::nextafter(1e33f, 0.0f)),
+                               cleaned(1e33f)}}) {
     c.write("1", true, [&](int v, const cftest::KrsFieldPoint& p) {
       if (v != 0 || p.j != 2 || p.k != 2 || p.i < 2 || p.i > 4) return 0.0f;
       return k.put[std::size_t(p.i - 2)];
