@@ -66,6 +66,18 @@ TADoc::TADoc() = default;
 TADoc::~TADoc() = default;
 
 bool TADoc::OpenCase(const QString& path, const TDocStatus& status) {
+  // a table the readers do not size themselves (names, steps) may still fail to grow: the
+  // opening ends with the memory box, no exception leaves it
+  try {
+    return OpenCaseFiles(path, status);
+  } catch (const std::bad_alloc&) {
+    DocError(QStringLiteral("Мало памяти\n{OpenCase}"));
+    status.Show(QString());
+    return false;
+  }
+}
+
+bool TADoc::OpenCaseFiles(const QString& path, const TDocStatus& status) {
   const bool linux = gui::Install().IsLinux;
   CaseDir = gui::GetFileDir(path, linux).toStdString();
   QString name = gui::GetFileName(path, linux);

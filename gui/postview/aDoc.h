@@ -257,6 +257,7 @@ class TADoc : public scene::SceneDoc {
   scene::TAPoint4 NodePoint(int n, bool WithValue) const override;
 
  private:
+  bool OpenCaseFiles(const QString& path, const TDocStatus& status);
   std::string gridFile_;  // the grid file being read, for its read-error box
   // The bytes after the unit's position in the grid file (0 when unknown).
   std::int64_t GridBytesLeft(os::Unit& u) const;

@@ -302,7 +302,7 @@ TEST(DocGrid, VersionTextFormAndPatchMasks) {
     ASSERT_EQ(v210.doc.Cells[std::size_t(k)].NodeNo, v211.doc.Cells[std::size_t(k)].NodeNo);
     ASSERT_EQ(v210.doc.Cells[std::size_t(k)].Centre, v211.doc.Cells[std::size_t(k)].Centre);
   }
-  // the text form of the octree cavity equals its binary twin to the text's 7 digits
+  // the text form of the octree cavity equals its binary twin to the text's 6 digits
   Opened bin(realrun("heatcavoct", "heatcavoct.kgr"));
   Opened text(realrun("heatcavocttext", "heatcavoct.kgr"));
   ASSERT_TRUE(bin.ok && text.ok);
@@ -710,26 +710,53 @@ TEST(DocField, PlanesAndLinesCopyTheirCorners) {
 }
 
 TEST(DocField, UnstructuredStepVariable) {
-  Opened o(realrun("cylindercell", "cylinder.kgr"));
-  ASSERT_TRUE(o.ok);
-  TADoc& d = o.doc;
-  ASSERT_EQ(d.DataMode, 1);
-  ASSERT_EQ(d.DataCount, d.CellCount);
-  const kvtest::Vtk vtk =
-      kvtest::readVtk(realrun("cylindercell", d.Steps[1].Info.ResultFile.substr(0, 9) + ".vtk"));
-  ASSERT_TRUE(d.LoadField(2, 4));
-  EXPECT_EQ(d.CurrentVar, 4);
-  const std::vector<double>& tg = vtk.celldata.at("TG");
-  ASSERT_EQ(tg.size(), std::size_t(d.CellCount));
-  float lo = 1e30f, hi = -1e30f;
-  for (std::int32_t n = 1; n <= d.CellCount; ++n) {
-    lo = std::min(lo, d.Field[std::size_t(n)]);
-    hi = std::max(hi, d.Field[std::size_t(n)]);
+  // values per cell of a binary and of a text step against the cell data of the run's VTK files
+  struct Case {
+    const char *run, *grid;
+    double tolerance;  // the text form holds 6 digits ("(6E13.6)")
+  };
+  for (const Case& c :
+       {Case{"cylindercell", "cylinder", 0}, Case{"heatcavocttext", "heatcavoct", 5e-6}}) {
+    SCOPED_TRACE(c.run);
+    Opened o(realrun(c.run, std::string(c.grid) + ".kgr"));
+    ASSERT_TRUE(o.ok);
+    TADoc& d = o.doc;
+    ASSERT_EQ(d.DataMode, 1);
+    ASSERT_EQ(d.DataCount, d.CellCount);
+    const std::string krs = d.Steps[1].Info.ResultFile;
+    const kvtest::Vtk vtk = kvtest::readVtk(realrun(c.run, krs.substr(0, krs.size() - 4) + ".vtk"));
+    ASSERT_TRUE(d.LoadField(2, 4));
+    EXPECT_EQ(d.CurrentVar, 4);
+    const std::vector<double>& tg = vtk.celldata.at("TG");
+    ASSERT_EQ(tg.size(), std::size_t(d.CellCount));
+    float lo = 1e30f, hi = -1e30f;
+    for (std::int32_t n = 1; n <= d.CellCount; ++n) {
+      const float v = d.Field[std::size_t(n)];
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+      // the same cell: its centre lies in the VTK cell's box
+      std::array<double, 3> vlo{1e30, 1e30, 1e30}, vhi{-1e30, -1e30, -1e30};
+      for (const int p : vtk.cells[std::size_t(n) - 1])
+        for (std::size_t a = 0; a < 3; ++a) {
+          vlo[a] = std::min(vlo[a], vtk.points[std::size_t(p)][a]);
+          vhi[a] = std::max(vhi[a], vtk.points[std::size_t(p)][a]);
+        }
+      for (std::size_t a = 0; a < 3; ++a) {
+        ASSERT_GE(d.Cells[std::size_t(n)].Centre[a], vlo[a] - 1e-6) << n;
+        ASSERT_LE(d.Cells[std::size_t(n)].Centre[a], vhi[a] + 1e-6) << n;
+      }
+      if (c.tolerance == 0)
+        EXPECT_EQ(v, cleaned(tg[std::size_t(n) - 1])) << n;
+      else
+        EXPECT_NEAR(v, tg[std::size_t(n) - 1],
+                    c.tolerance * std::fabs(tg[std::size_t(n) - 1]) + 1e-30)
+            << n;
+    }
+    EXPECT_EQ(d.FieldMin, lo);
+    EXPECT_EQ(d.FieldMax, hi);
+    EXPECT_FALSE(d.LoadField(d.StepCount + 1, 1));
+    EXPECT_FALSE(d.LoadField(1, d.VarCount + 1));
   }
-  EXPECT_EQ(d.FieldMin, lo);
-  EXPECT_EQ(d.FieldMax, hi);
-  EXPECT_FALSE(d.LoadField(d.StepCount + 1, 1));
-  EXPECT_FALSE(d.LoadField(1, d.VarCount + 1));
 }
 
 TEST(DocContext, HoldsTheCurrentDocument) {
