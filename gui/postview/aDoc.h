@@ -29,7 +29,8 @@ class Unit;
 }
 namespace cf {
 class KgrUsRecords;
-}
+struct GridObject;
+}  // namespace cf
 
 namespace fieldscope {
 
@@ -262,6 +263,10 @@ class TADoc : public scene::SceneDoc {
   // The bytes after the unit's position in the grid file (0 when unknown).
   std::int64_t GridBytesLeft(os::Unit& u) const;
   bool ReadUSCellRecords(cf::KgrUsRecords& r);
+  // The patch count (each record at least recordBytes) and the patch tables sized by it.
+  bool ReadPatchCount(os::Unit& u, bool isbin, std::int64_t recordBytes);
+  // The fields of patch n both grid kinds read, into its record and its scene patch.
+  TPatchRec& TakePatchRecord(const cf::GridObject& o, int n);
   bool ReadUSFaces(os::Unit& u, bool isbin);
   void CalcFaceGeom();
   void SetLevelSpans(bool flatZ);

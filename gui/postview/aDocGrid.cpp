@@ -56,6 +56,48 @@ std::int64_t TADoc::GridBytesLeft(os::Unit& u) const {
   return static_cast<std::int64_t>(size) - at;
 }
 
+bool TADoc::ReadPatchCount(os::Unit& u, bool isbin, std::int64_t recordBytes) {
+  std::int32_t count = 0;
+  if (!ft::atreadint(u, count, isbin)) {
+    ReadErrorBox(gridFile_);
+    return false;
+  }
+  if (count < 0 || count * recordBytes > GridBytesLeft(u)) {
+    DocError(kBadGrid);
+    return false;
+  }
+  PatchCount = count;
+  PatchRecs.assign(std::size_t(count) + 1, TPatchRec{});
+  Patches.assign(std::size_t(count), scene::TScenePatch{});
+  return true;
+}
+
+TPatchRec& TADoc::TakePatchRecord(const cf::GridObject& o, int n) {
+  TPatchRec& p = PatchRecs[std::size_t(n)];
+  p.Name = CaseText(o.Name);
+  p.PatchType = o.Kind;
+  p.IX1 = o.ixF;
+  p.IX2 = o.ixL;
+  p.IY1 = o.iyF;
+  p.IY2 = o.iyL;
+  p.IZ1 = o.izF;
+  p.IZ2 = o.izL;
+  p.ViewCode = o.TypeCode;
+  p.HasCellMask = o.IsMapCV;
+  p.MarkFaces = o.IsVolume;
+  p.Uniform = o.Uniform;
+  scene::TScenePatch& s = Patches[std::size_t(n) - 1];
+  s.Shown = false;
+  s.i1 = p.IX1;
+  s.i2 = p.IX2;
+  s.j1 = p.IY1;
+  s.j2 = p.IY2;
+  s.k1 = p.IZ1;
+  s.k2 = p.IZ2;
+  s.TypeCode = p.ViewCode;
+  return p;
+}
+
 bool TADoc::ReadGrid(os::Unit& u, bool isbin, const TDocStatus& status) {
   GridLoaded = false;
   cf::KgrHeader h;
@@ -205,19 +247,8 @@ bool TADoc::ReadStructuredGrid(os::Unit& u, bool isbin) {
           (*table)[std::size_t(CellIndex(i, j, k))] = static_cast<std::uint8_t>(a(i, j, k));
   }
 
-  std::int32_t count = 0;
-  if (!ft::atreadint(u, count, isbin)) {
-    ReadErrorBox(gridFile_);
-    return false;
-  }
-  if (count < 0 || count * kStkPatchBytes > GridBytesLeft(u)) {
-    DocError(kBadGrid);
-    return false;
-  }
-  PatchCount = count;
-  PatchRecs.assign(std::size_t(count) + 1, TPatchRec{});
-  Patches.assign(std::size_t(count), scene::TScenePatch{});
-  for (int n = 1; n <= count; ++n)
+  if (!ReadPatchCount(u, isbin, kStkPatchBytes)) return false;
+  for (int n = 1; n <= PatchCount; ++n)
     if (!ReadStructuredPatch(u, isbin, n)) return false;
   // the faces each patch draws (MarkPatchFaces) come with the slab services
   return true;
@@ -231,29 +262,7 @@ bool TADoc::ReadStructuredPatch(os::Unit& u, bool isbin, int n) {
     DocError(kBadGrid);
     return false;
   }
-  TPatchRec& p = PatchRecs[std::size_t(n)];
-  p.Name = CaseText(o.Name);
-  p.PatchType = o.Kind;
-  p.IX1 = o.ixF;
-  p.IX2 = o.ixL;
-  p.IY1 = o.iyF;
-  p.IY2 = o.iyL;
-  p.IZ1 = o.izF;
-  p.IZ2 = o.izL;
-  p.ViewCode = o.TypeCode;
-  p.HasCellMask = o.IsMapCV;
-  p.MarkFaces = o.IsVolume;
-  p.Uniform = o.Uniform;
-  p.CellMask = std::move(o.Flags);
-  scene::TScenePatch& s = Patches[std::size_t(n) - 1];
-  s.Shown = false;
-  s.i1 = p.IX1;
-  s.i2 = p.IX2;
-  s.j1 = p.IY1;
-  s.j2 = p.IY2;
-  s.k1 = p.IZ1;
-  s.k2 = p.IZ2;
-  s.TypeCode = p.ViewCode;
+  TakePatchRecord(o, n).CellMask = std::move(o.Flags);
   return true;
 }
 
@@ -364,19 +373,8 @@ bool TADoc::ReadUnstructuredGrid(os::Unit& u, bool isbin, const TDocStatus& stat
   LineBuf1.assign(2 * std::size_t(nmax) + 2, 0.0f);
   LineBuf2.assign(2 * std::size_t(nmax) + 2, 0.0f);
 
-  std::int32_t count = 0;
-  if (!ft::atreadint(u, count, isbin)) {
-    ReadErrorBox(gridFile_);
-    return false;
-  }
-  if (count < 0 || count * kUsPatchBytes > GridBytesLeft(u)) {
-    DocError(kBadGrid);
-    return false;
-  }
-  PatchCount = count;
-  PatchRecs.assign(std::size_t(count) + 1, TPatchRec{});
-  Patches.assign(std::size_t(count), scene::TScenePatch{});
-  for (int n = 1; n <= count; ++n)
+  if (!ReadPatchCount(u, isbin, kUsPatchBytes)) return false;
+  for (int n = 1; n <= PatchCount; ++n)
     if (!ReadUSPatch(u, isbin, n)) {
       DocError(QStringLiteral("Сбой при чтении Patch !"));
       return false;
@@ -486,32 +484,12 @@ void TADoc::CalcFaceGeom() {
 bool TADoc::ReadUSPatch(os::Unit& u, bool isbin, int n) {
   cf::GridObject o;
   if (!cf::readKgrUsObject(u, o, isbin)) return false;
-  TPatchRec& p = PatchRecs[std::size_t(n)];
-  p.Name = CaseText(o.Name);
-  p.PatchType = o.Kind;
-  p.IX1 = o.ixF;
-  p.IX2 = o.ixL;
-  p.IY1 = o.iyF;
-  p.IY2 = o.iyL;
-  p.IZ1 = o.izF;
-  p.IZ2 = o.izL;
-  p.ViewCode = o.TypeCode;
-  p.HasCellMask = o.IsMapCV;
-  p.MarkFaces = o.IsVolume;
-  p.Uniform = o.Uniform;
+  TPatchRec& p = TakePatchRecord(o, n);
   p.USKind = o.USType;
   p.USParam = o.ObjID;
   p.USCellCount = o.NoCells;
   p.USFaceCount = o.NoFaces;
   scene::TScenePatch& s = Patches[std::size_t(n) - 1];
-  s.Shown = false;
-  s.i1 = p.IX1;
-  s.i2 = p.IX2;
-  s.j1 = p.IY1;
-  s.j2 = p.IY2;
-  s.k1 = p.IZ1;
-  s.k2 = p.IZ2;
-  s.TypeCode = p.ViewCode;
   // the lists hold what is found, never more than the grid has
   s.UCells.clear();
   s.UFaces.clear();
