@@ -356,6 +356,33 @@ TEST(DocGrid, VersionTextFormAndPatchMasks) {
   }
 }
 
+TEST(DocGrid, FacesInBlocks) {
+  // 40^3 hexahedra have 196800 faces: one block of 100000 and the rest
+  kvtest::TempDir d;
+  const cftest::KgrUsFile g = cftest::kgrUsBox(40, 40, 40, {1, 1, 1});
+  ASSERT_GT(g.grid.sizes.NoFaces, 100000);
+  ASSERT_LT(g.grid.sizes.NoFaces, 200000);
+  cftest::writeKgrUsFile(d.root() + "box.kgr", g, true);
+  Opened o(d.root() + "box.kgr");
+  ASSERT_TRUE(o.ok);
+  ASSERT_EQ(o.doc.FaceCount, g.grid.sizes.NoFaces);
+  for (std::int32_t f = 1; f <= o.doc.FaceCount; ++f) {
+    const cf::KgrUsFace& w = g.grid.faces[std::size_t(f) - 1];
+    ASSERT_EQ(o.doc.Faces[std::size_t(f)].CellB, w.ints[1]) << f;
+    for (std::size_t n = 0; n < 6; ++n)
+      ASSERT_EQ(o.doc.FaceNodes[std::size_t(f)][n], w.ints[n + 2]) << f;
+  }
+  // a unit normal and the mean of the nodes
+  const TFaceGeom& last = o.doc.FaceGeom[std::size_t(o.doc.FaceCount)];
+  EXPECT_FLOAT_EQ(
+      last.Normal.x * last.Normal.x + last.Normal.y * last.Normal.y + last.Normal.z * last.Normal.z,
+      1.0f);
+  EXPECT_EQ(last.Centre.w, 1.0f);
+  EXPECT_EQ(o.doc.Dimensions, 3);
+  EXPECT_EQ(o.doc.SlabAxis, 3);
+  EXPECT_EQ(o.doc.SlabPos, 2);
+}
+
 TEST(DocGrid, DamagedGridsAreRefused) {
   kvtest::TempDir d;
   const auto bytes = [](const std::string& f) { return kvtest::bytesOf(f); };
