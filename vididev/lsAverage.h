@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace ls {
 
@@ -22,5 +23,11 @@ void lsAverageSpace(LsContext& c);
 // The middle of the band lo..hi, computed in single precision, in the format (one F
 // descriptor), left-adjusted and without trailing blanks.
 std::string lsBandMiddle(float lo, float hi, const char* format);
+
+// The heading of a statistic on the listing: a blank line, 58 "=", "===    " and the title,
+// 58 "=".
+void lsListingBanner(LsContext& c, std::string_view title);
+// A range line: the label, then lo and hi as (2(1x,1pg14.4)).
+void lsRangeLine(LsContext& c, std::string_view label, float lo, float hi);
 
 }  // namespace ls
