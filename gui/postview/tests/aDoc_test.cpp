@@ -21,10 +21,10 @@
 #include "casefile/krs.h"
 #include "casefile/testing/kgrfile.h"
 #include "casefile/testing/krsfield.h"
+#include "casefile/testing/vtkread.h"
 #include "ftools/atFile.h"
 #include "ftools/tests/kvspawn.h"
 #include "ftools/tests/kvtest.h"
-#include "ftools/tests/kvvtkread.h"
 #include "gui/common/testing/kvGuiTest.h"
 #include "gui/postview/aContext.h"
 
@@ -63,6 +63,25 @@ std::vector<std::string> probe(const std::vector<std::string>& args, int expect 
   return kvtest::readlines(d.root() + "out");
 }
 
+// A VTK file of a run as VTK's reader finds it, read from a copy (the fixture stays as it is);
+// the scalar arrays by "celldata NAME" and "pointdata NAME".
+struct Vtk {
+  std::vector<std::array<double, 3>> points;
+  std::vector<std::vector<int>> cells;
+  std::map<std::string, std::vector<double>> data;
+};
+Vtk readRunVtk(const std::string& file) {
+  kvtest::TempDir d;
+  const std::string copy = d.root() + "copy.vtk";
+  fs::copy_file(file, copy);
+  const vtkread::Read r = vtkread::readVtk(copy);
+  Vtk v{r.points, r.cells, {}};
+  for (const auto& [name, tuples] : r.arrays)
+    for (const std::vector<double>& t : tuples)
+      if (t.size() == 1) v.data[name].push_back(t[0]);
+  return v;
+}
+
 float cleaned(double v) {
   const double m = std::fabs(v);
   if (m < 1e-33) return 0.0f;
@@ -82,7 +101,7 @@ TEST(DocRealRuns, CavityFieldsAreTheCellDataOfHydrocoresVtkFiles) {
                                              "heatcav3.krs"}));
   for (std::size_t s = 0; s < files.size(); ++s) {
     const std::string vtkName = realrun("heatcav", files[s].substr(0, 8) + ".vtk");
-    const kvtest::Vtk vtk = kvtest::readVtk(vtkName);
+    const Vtk vtk = readRunVtk(vtkName);
     for (const char* var : {"TG", "PF"}) {
       SCOPED_TRACE(files[s] + " " + var);
       // (x, y) of each cell of the dump and its value
@@ -96,7 +115,7 @@ TEST(DocRealRuns, CavityFieldsAreTheCellDataOfHydrocoresVtkFiles) {
         in >> i >> j >> k >> x >> y >> z >> v;
         dump[{x, y}] = v;
       }
-      const std::vector<double>& want = vtk.celldata.at(var);
+      const std::vector<double>& want = vtk.data.at(std::string("celldata ") + var);
       ASSERT_EQ(want.size(), vtk.cells.size());
       ASSERT_EQ(vtk.cells.size(), 400u);
       for (std::size_t c = 0; c < vtk.cells.size(); ++c) {
@@ -166,13 +185,12 @@ TEST(DocRealRuns, CylinderNodesCellsAndLayersAreTheFilesOwn) {
   TADoc& doc = o.doc;
   for (int s = 1; s <= doc.StepCount; ++s) {
     const std::string krs = doc.Steps[std::size_t(s) - 1].Info.ResultFile;
-    const kvtest::Vtk vtk =
-        kvtest::readVtk(realrun("cylinder", krs.substr(0, krs.size() - 4) + ".vtk"));
+    const Vtk vtk = readRunVtk(realrun("cylinder", krs.substr(0, krs.size() - 4) + ".vtk"));
     ASSERT_TRUE(doc.LoadField(s, tg));
     std::map<std::array<float, 3>, double> byPoint;
     for (std::size_t p = 0; p < vtk.points.size(); ++p)
       byPoint[{float(vtk.points[p][0]), float(vtk.points[p][1]), float(vtk.points[p][2])}] =
-          vtk.pointdata.at("TG")[p];
+          vtk.data.at("pointdata TG")[p];
     for (std::int32_t n = 1; n <= doc.NodeCount; ++n) {
       const auto it = byPoint.find(doc.Nodes[std::size_t(n)]);
       ASSERT_NE(it, byPoint.end()) << "node " << n;
@@ -751,10 +769,10 @@ TEST(DocField, UnstructuredStepVariable) {
     ASSERT_EQ(d.DataMode, 1);
     ASSERT_EQ(d.DataCount, d.CellCount);
     const std::string krs = d.Steps[1].Info.ResultFile;
-    const kvtest::Vtk vtk = kvtest::readVtk(realrun(c.run, krs.substr(0, krs.size() - 4) + ".vtk"));
+    const Vtk vtk = readRunVtk(realrun(c.run, krs.substr(0, krs.size() - 4) + ".vtk"));
     ASSERT_TRUE(d.LoadField(2, 4));
     EXPECT_EQ(d.CurrentVar, 4);
-    const std::vector<double>& tg = vtk.celldata.at("TG");
+    const std::vector<double>& tg = vtk.data.at("celldata TG");
     ASSERT_EQ(tg.size(), std::size_t(d.CellCount));
     float lo = 1e30f, hi = -1e30f;
     for (std::int32_t n = 1; n <= d.CellCount; ++n) {
