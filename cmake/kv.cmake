@@ -186,9 +186,10 @@ function(kv_gui_library name)
     gtest_discover_tests(${name}_tests
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 60)
+    # the fixtures as one value of the generated property list ("\;" keeps it whole)
     set(fixtures ${name}_tests_home)
     if(A_REALRUNS)
-      list(APPEND fixtures kv_realruns)
+      string(APPEND fixtures "\\;kv_realruns")
     endif()
     kv_discovered_tests_properties(${name}_tests "${${name}_tests_ENV}"
       FIXTURES_REQUIRED "${fixtures}" LABELS gui)

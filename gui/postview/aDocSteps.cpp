@@ -6,6 +6,7 @@
 #include "casefile/kphi.h"
 #include "casefile/krs.h"
 #include "ftools/atString.h"
+#include "ftools/atTOOLS.h"
 #include "gui/common/kvFormat.h"
 #include "gui/postview/aDoc.h"
 #include "os/atOS.h"
@@ -125,9 +126,10 @@ bool TADoc::ReadResultFiles() {
     TStepEntry e;
     e.Info.Time = h.Time;
     e.Info.ResultFile = found;
-    const std::string vof = CaseName + "_VOFS_" + text + ".vtk";
-    if (fs::is_regular_file(CaseDir + vof, ec)) {
-      e.Info.VofFile = vof;
+    // the free-surface file of the step, found by the open rule
+    const std::string vof = FindCaseFile(CaseDir + CaseName + "_VOFS_" + text + ".vtk");
+    if (!vof.empty() && fs::is_regular_file(vof, ec)) {
+      e.Info.VofFile = vof.substr(ft::lastcomponent(vof));
       ++vofCount;
     }
     e.Text = gui::kvFormat(QStringLiteral("%.5g ,сек"), {double(h.Time)});

@@ -494,10 +494,11 @@ TEST(DocSteps, StepsTable) {
   EXPECT_EQ(doc.DataCount, 0);
   EXPECT_FALSE(doc.HasVofSurfaces);
 
-  // a free-surface file beside a step, named by the step text as it stands
-  d.write("c_VOFS_10.vtk", "# vtk DataFile Version 3.0\n");
+  // a free-surface file beside a step, named by the step text as it stands (found by the open
+  // rule: its last component lower-cased)
+  d.write("c_vofs_10.vtk", "# vtk DataFile Version 3.0\n");
   Opened vof(dir + "c.kgr");
-  EXPECT_EQ(vof.doc.Steps[0].Info.VofFile, "c_VOFS_10.vtk");
+  EXPECT_EQ(vof.doc.Steps[0].Info.VofFile, "c_vofs_10.vtk");
   EXPECT_TRUE(vof.doc.Steps[1].Info.VofFile.empty());
   EXPECT_TRUE(vof.doc.HasVofSurfaces);
 
