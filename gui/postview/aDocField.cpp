@@ -34,28 +34,39 @@ inline float cleanValue(float v) {
   return a < kLowLimit ? 0.0f : a > kHighLimit ? std::copysign(float(1e33), v) : v;
 }
 
-// The cleaned row's extremes widen [lo, hi]; NaN fails both tests and is left out.
-inline void cleanRow(float* v, std::int64_t n, float& lo, float& hi) {
-  float l = lo, h = hi;
-  for (std::int64_t i = 0; i < n; ++i) {
-    const float x = cleanValue(v[i]);
+// Lanes of the row loops: each keeps its own extremes, so the loops are vector loops without
+// reordering a floating-point operation (the extremes of a set do not depend on the order).
+constexpr int kLanes = 16;
+
+// Each value of the row becomes value(x); the extremes of every lane widen [lo, hi].
+template <class Value>
+inline void rowExtremes(float* v, std::int64_t n, float& lo, float& hi, Value value) {
+  float l[kLanes], h[kLanes];
+  for (int k = 0; k < kLanes; ++k) l[k] = lo, h[k] = hi;
+  const auto take = [&](std::int64_t i, int k) {
+    const float x = value(v[i]);
     v[i] = x;
-    l = x < l ? x : l;
-    h = x > h ? x : h;
+    l[k] = x < l[k] ? x : l[k];  // NaN fails both tests and is left out
+    h[k] = x > h[k] ? x : h[k];
+  };
+  std::int64_t i = 0;
+  for (; i + kLanes <= n; i += kLanes)
+    for (int k = 0; k < kLanes; ++k) take(i + k, k);
+  for (; i < n; ++i) take(i, 0);
+  for (int k = 0; k < kLanes; ++k) {
+    lo = l[k] < lo ? l[k] : lo;
+    hi = h[k] > hi ? h[k] : hi;
   }
-  lo = l;
-  hi = h;
 }
 
-// The extremes of a row widen [lo, hi], NaN left out.
-inline void rangeRow(const float* v, std::int64_t n, float& lo, float& hi) {
-  float l = lo, h = hi;
-  for (std::int64_t i = 0; i < n; ++i) {
-    l = v[i] < l ? v[i] : l;
-    h = v[i] > h ? v[i] : h;
-  }
-  lo = l;
-  hi = h;
+// The row cleaned; its extremes widen [lo, hi].
+inline void cleanRow(float* v, std::int64_t n, float& lo, float& hi) {
+  rowExtremes(v, n, lo, hi, cleanValue);
+}
+
+// The extremes of a row widen [lo, hi].
+inline void rangeRow(float* v, std::int64_t n, float& lo, float& hi) {
+  rowExtremes(v, n, lo, hi, [](float x) { return x; });
 }
 
 // The range taken from +inf .. -inf: none found (NaN only), or all below 1e-30 in magnitude,
