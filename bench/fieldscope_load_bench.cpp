@@ -7,8 +7,9 @@
 // goal is met.
 //
 //   fieldscope_load_bench [-n N] [-runs R] [-keep 1] [-dir D]
-// Prints the best time of R runs (3) of each and the ratios. With -dir the cases are made in D
-// (kept), and cases found there from an earlier run are measured again as they are.
+// Prints the best time of R runs (3) of each (10 R of the quick block reads) and the ratios. With
+// -dir the cases are made in D (kept), and cases found there from an earlier run are measured again
+// as they are.
 #include <unistd.h>
 
 #include <QString>
@@ -152,13 +153,13 @@ int measure(const fs::path& dir, int mesh, int runs) {
   const std::size_t count =
       doc->IsStructured ? std::size_t(doc->NX) * doc->NY * doc->NZ : std::size_t(doc->DataCount);
   std::vector<float> block(count);
-  const double rawblock = best(runs, [&] {
+  const double rawblock = best(10 * runs, [&] {
     std::FILE* f = std::fopen(step.c_str(), "rb");
     std::fseek(f, long(fs::file_size(step) - 4 * count), SEEK_SET);
     if (std::fread(block.data(), 4, count, f) != count) std::exit(4);
     std::fclose(f);
   });
-  const double load = best(runs, [&] {
+  const double load = best(10 * runs, [&] {
     if (!doc->LoadField(1, doc->VarCount)) std::exit(5);
   });
   std::string who;

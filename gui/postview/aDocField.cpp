@@ -61,7 +61,7 @@ inline void rowExtremes(float* v, std::int64_t n, float& lo, float& hi, Value va
 
 // The row cleaned; its extremes widen [lo, hi].
 inline void cleanRow(float* v, std::int64_t n, float& lo, float& hi) {
-  rowExtremes(v, n, lo, hi, cleanValue);
+  rowExtremes(v, n, lo, hi, [](float x) { return cleanValue(x); });
 }
 
 // The extremes of a row widen [lo, hi].
