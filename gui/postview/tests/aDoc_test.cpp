@@ -433,6 +433,29 @@ TEST(DocGrid, DamagedGridsAreRefused) {
     EXPECT_FALSE(o.ok) << word;
     EXPECT_EQ(o.boxes(), QStringList{badGrid}) << word;
   }
+  // a cell outside the background grid, a level above MaxLevel: refused; a patch count beyond
+  // the grid's cells: the patch keeps what it finds, nothing sized by the count
+  for (const int fault : {0, 1, 2}) {
+    cftest::KgrUsFile c = cftest::readKgrUsFile(realrun("cylinder", "cylinder.kgr"));
+    if (fault == 0) c.grid.cells[5].words[0] = std::int16_t(c.grid.sizes.NFX + 1);
+    if (fault == 1) c.grid.cells[5].bytes[0] = std::int8_t(c.grid.sizes.MaxLevel + 1);
+    if (fault == 2)
+      for (cf::GridObject& o : c.grid.objects) o.NoCells = o.NoFaces = 400000000;
+    cftest::writeKgrUsFile(d.root() + "f.kgr", c, true);
+    Opened o(d.root() + "f.kgr");
+    EXPECT_EQ(o.ok, fault == 2) << fault;
+    if (fault < 2) {
+      EXPECT_EQ(o.boxes(), QStringList{badGrid}) << fault;
+    } else {
+      for (int n = 1; n <= o.doc.PatchCount; ++n) {
+        EXPECT_LE(o.doc.Patches[std::size_t(n) - 1].UCells.size(), std::size_t(o.doc.CellCount));
+        EXPECT_LE(o.doc.Patches[std::size_t(n) - 1].UFaces.size(), std::size_t(o.doc.FaceCount));
+      }
+      ASSERT_FALSE(o.boxes().isEmpty());
+      EXPECT_TRUE(o.boxes()[0].startsWith("Неверная структура US-патча "))
+          << o.boxes()[0].toStdString();
+    }
+  }
   // a structured grid whose axes promise more cells than the file holds
   writeStkGrid(d.root() + "s.kgr", 100, 100, 100, true);
   fs::resize_file(d.root() + "s.kgr", fs::file_size(d.root() + "s.kgr") - 500000);
@@ -471,7 +494,13 @@ TEST(DocSteps, StepsTable) {
     b.replace(28 + 4 * std::size_t(item), 4, reinterpret_cast<const char*>(&value), 4);
     return b;
   };
-  d.write("c20.krs", changed(4, 2));  // NZ
+  {
+    // NZ, and five flow-development reals: a skipped step sets no count of the accepted ones
+    std::string b = changed(4, 2);
+    const std::int32_t five = 5;
+    b.replace(28 + 4 * 10, 4, reinterpret_cast<const char*>(&five), 4);
+    d.write("c20.krs", b);
+  }
   d.write("c21.krs", changed(0, 3));  // grid kind
   d.write("c22.krs", changed(7, 3));  // PHI count
   d.write("c23.krs", changed(5, 7));  // cell count
@@ -492,6 +521,7 @@ TEST(DocSteps, StepsTable) {
   EXPECT_FLOAT_EQ(doc.LastTime, 149);
   EXPECT_EQ(doc.DataMode, 1);
   EXPECT_EQ(doc.DataCount, 0);
+  EXPECT_EQ(doc.DevStateCount, 8);
   EXPECT_FALSE(doc.HasVofSurfaces);
 
   // a free-surface file beside a step, named by the step text as it stands (found by the open
