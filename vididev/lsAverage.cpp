@@ -201,13 +201,19 @@ void lsAverageSpace(LsContext& c) {
   const auto points = static_cast<std::size_t>(P);
   const std::span<const double> x = std::span(w.xp_1d).subspan(1, points),
                                 y = std::span(w.fp_1d).subspan(1, points);
+  lsWriteProfile(c, title, name, tag, x, y);
+}
+
+void lsWriteProfile(LsContext& c, std::string_view title, std::string_view name,
+                    std::string_view kind, std::span<const double> x, std::span<const double> y) {
+  const std::string t(title);
   if (c.set.IsPLOT) {
-    lsWriteGraphScript(c.graph, title + " '" + name + "'", c.signal.xname, name);
+    lsWriteGraphScript(c.graph, t + " '" + std::string(name) + "'", c.signal.xname, name);
     lsAddLineGraph8(c.graph, c.set.colours, name, x, y);
     lsAddMarkerGraph8(c.graph, c.set.colours, name, x, y);
     lsRunScriptPlot(c.graph, c.main);
   }
-  lsWritePythonPlot(c, title + " " + name, tag, c.signal.xname, name, " ", x, y);
+  lsWritePythonPlot(c, t + " " + std::string(name), kind, c.signal.xname, name, " ", x, y);
 }
 
 }  // namespace ls

@@ -244,13 +244,7 @@ void lsPatch2DAverage(LsContext& c) {
       v_f[i] = sum / static_cast<double>(z[e] - z[b]);
     }
   }
-  if (c.set.IsPLOT) {
-    lsWriteGraphScript(c.graph, title + " '" + q + "'", c.signal.xname, q);
-    lsAddLineGraph8(c.graph, c.set.colours, q, v_x, v_f);
-    lsAddMarkerGraph8(c.graph, c.set.colours, q, v_x, v_f);
-    lsRunScriptPlot(c.graph, c.main);
-  }
-  lsWritePythonPlot(c, title + " " + q, kind, c.signal.xname, q, " ", v_x, v_f);
+  lsWriteProfile(c, title, q, kind, v_x, v_f);
 }
 
 void lsRunPatch2DBlock(LsContext& c) {

@@ -340,13 +340,7 @@ void AveragePolarSPACE(LsContext& c) {
   const std::size_t m = lsPolarMerge(r, s, static_cast<double>(c.set.TolCompare));
   item(c, "(a, i10)", {"11. Окончательно NoPoint(R/LDIS).......= ", static_cast<std::int32_t>(m)});
   const std::span<const double> x = r.first(m), y = s.first(m);
-  if (c.set.IsPLOT) {
-    lsWriteGraphScript(c.graph, title + " '" + name + "'", c.signal.xname, name);
-    lsAddLineGraph8(c.graph, c.set.colours, name, x, y);
-    lsAddMarkerGraph8(c.graph, c.set.colours, name, x, y);
-    lsRunScriptPlot(c.graph, c.main);
-  }
-  lsWritePythonPlot(c, title + " " + name, tag, c.signal.xname, name, " ", x, y);
+  lsWriteProfile(c, title, name, tag, x, y);
   os::writeconsole("AveragePolarSPACE(Конец): PHI= \"" + name + "\"");
 }
 
