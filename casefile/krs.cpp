@@ -1,5 +1,7 @@
 #include "casefile/krs.h"
 
+#include <bit>
+
 #include "casefile/meshkind.h"
 #include "casefile/typedopen.h"
 #include "ftools/atFile.h"
@@ -100,6 +102,17 @@ std::int64_t krsVariableOffset(const KrsHead& h, std::int32_t v) {
   const std::int64_t scal = krsUserScalOffset(h);
   if (v < 1 || scal < 0 || h.NoUSERSCAL < 0) return -1;
   return scal + 4 * std::int64_t{h.NoUSERSCAL} + (std::int64_t{v} - 1) * 4 * krsVariableSize(h);
+}
+
+const float* krsBinaryRecords(std::span<const char> file, std::size_t at, const KrsHead& h,
+                              std::size_t count) {
+  if constexpr (std::endian::native != std::endian::little) return nullptr;
+  const long double bytes = static_cast<long double>(krsVariableSize(h)) *
+                            static_cast<long double>(count) * sizeof(float);
+  if (at > file.size() || at % alignof(float) != 0 ||
+      bytes > static_cast<long double>(file.size() - at))
+    return nullptr;
+  return reinterpret_cast<const float*>(file.data() + at);
 }
 
 bool KrsUnitOut::chars(std::string_view s) {

@@ -230,6 +230,13 @@ bool krsWriteVariable(W& w, const KrsHead& h, std::span<const float> v) {
   return krsdetail::records(h, v, [&w](std::span<const float> p) { return w.reals(p); });
 }
 
+// The next count variable records of a binary file whose bytes are mapped in memory (file),
+// the first at byte at: in the binary form each record is krsVariableSize(h) little-endian reals
+// in a row, whatever the layout of a structured record. Null when the bytes do not hold them or
+// the host is not little-endian.
+const float* krsBinaryRecords(std::span<const char> file, std::size_t at, const KrsHead& h,
+                              std::size_t count);
+
 // The record transfers on a unit of the file's form, for writing and for reading.
 class KrsUnitOut {
  public:

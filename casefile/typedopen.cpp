@@ -1,5 +1,8 @@
 #include "casefile/typedopen.h"
 
+#include <cstdio>
+#include <filesystem>
+
 #include "ftools/atFile.h"
 
 namespace cf {
@@ -22,6 +25,14 @@ int openTypedInput(os::Unit& u, const std::string& name, std::string_view tag) {
     return opened ? (isbin ? 1 : 2) : 0;
   }
   return 0;
+}
+
+std::int64_t bytesLeft(os::Unit& u) {
+  const long at = std::ftell(u.file());
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(u.name(), ec);
+  if (at < 0 || ec || size < static_cast<std::uintmax_t>(at)) return -1;
+  return static_cast<std::int64_t>(size - static_cast<std::uintmax_t>(at));
 }
 
 }  // namespace cf

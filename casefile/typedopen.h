@@ -2,6 +2,7 @@
 // kind record says, whatever the case that wrote it said.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,9 @@ bool openInputFile(os::Unit& u, const std::string& name, bool binary);
 // (text): 1 binary, 2 text, 0 when it is not a regular file, cannot be opened or does not begin
 // with a kind record of the tag.
 int openTypedInput(os::Unit& u, const std::string& name, std::string_view tag);
+
+// The bytes of the open input's file after its position, so that a reader checks counts
+// against them before it sizes anything by them; -1 when they cannot be told.
+std::int64_t bytesLeft(os::Unit& u);
 
 }  // namespace cf

@@ -129,4 +129,21 @@ std::string writeKrsField(const KrsFieldGrid& g, const std::string& prefix, std:
   return writeKrsField(g, prefix, step, o, values);
 }
 
+KrsFieldFile readKrsField(const std::string& name, bool users) {
+  KrsFieldFile f;
+  os::Unit u;
+  f.form = cf::krsOpen(u, name);
+  if (f.form == 0) fail("cannot open", name);
+  cf::KrsUnitIn in(u, f.form == 1);
+  if (!cf::krsReadHeader(in, f.h)) fail("cannot read the header of", name);
+  const std::int32_t records = f.h.Head.NoPHI + (users ? f.h.Head.NoSavedUSER : 0);
+  for (std::int32_t v = 0; v < records; ++v) {
+    f.values.emplace_back(static_cast<std::size_t>(cf::krsVariableSize(f.h.Head)));
+    if (!cf::krsReadVariable(in, f.h.Head, f.values.back())) fail("cannot read a record of", name);
+  }
+  float more = 0;
+  f.ended = !in.real(more);
+  return f;
+}
+
 }  // namespace cftest

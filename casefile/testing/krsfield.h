@@ -67,4 +67,15 @@ std::string writeKrsField(const KrsFieldGrid& g, const std::string& prefix, std:
 std::string writeKrsField(const KrsFieldGrid& g, const std::string& prefix, std::string_view step,
                           const KrsFieldOptions& o, const KrsFieldValue& value);
 
+// A results or restart file read back through casefile's reader: its form (1 binary, 2 text),
+// header, the records of its PHI variables (and, with users, of its saved user variables), and
+// whether the file ends after them.
+struct KrsFieldFile {
+  int form = 0;
+  cf::KrsHeader h;
+  std::vector<std::vector<float>> values;
+  bool ended = false;
+};
+KrsFieldFile readKrsField(const std::string& name, bool users = false);
+
 }  // namespace cftest

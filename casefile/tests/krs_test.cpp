@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -394,6 +395,41 @@ TEST(KrsReader, RefusesFilesThatAreNotKrsAndTruncatedRecords) {
   cf::KrsUnitIn io(u, true);
   cf::KrsHeader h;
   EXPECT_FALSE(cf::krsReadHeader(io, h));
+}
+
+// The records of a binary structured file taken where they lie: the bytes of its line records
+// are those of one array per variable.
+TEST(Krs, BinaryRecordsWhereTheyLie) {
+  kvtest::TempDir dir;
+  const std::string name = dir.str() + "/s.krs";
+  cf::KrsHeader h;
+  h.Head.NX = 3;
+  h.Head.NY = 2;
+  h.Head.NZ = 2;
+  h.Relax = {1, 1};
+  const std::vector<float> a = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  const std::vector<float> b = {-1, -2, -3, -4, -5, -6, -7, -8, -9, -10, -11, -12};
+  {
+    os::Unit u;
+    ASSERT_TRUE(u.open_binary(name, os::OpenStatus::Replace));
+    cf::KrsUnitOut w(u, true);
+    ASSERT_TRUE(cf::krsWriteHeader(w, h, true));
+    ASSERT_TRUE(cf::krsWriteVariable(w, h.Head, a));
+    ASSERT_TRUE(cf::krsWriteVariable(w, h.Head, b));
+  }
+  const std::string bytes = kvtest::bytesOf(name);
+  const std::size_t at = 120 + 4 * 2;
+  ASSERT_EQ(bytes.size(), at + 2 * 12 * 4);
+  std::vector<float> file((bytes.size() + 3) / 4);  // aligned as a mapping is
+  std::memcpy(file.data(), bytes.data(), bytes.size());
+  const std::span<const char> all(reinterpret_cast<const char*>(file.data()), bytes.size());
+  const float* v = cf::krsBinaryRecords(all, at, h.Head, 2);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(std::vector<float>(v, v + 12), a);
+  EXPECT_EQ(std::vector<float>(v + 12, v + 24), b);
+  EXPECT_EQ(cf::krsBinaryRecords(all, at, h.Head, 3), nullptr) << "a record more than the file";
+  EXPECT_EQ(cf::krsBinaryRecords(all, at + 2, h.Head, 1), nullptr) << "not on a real";
+  EXPECT_EQ(cf::krsBinaryRecords(all, bytes.size() + 4, h.Head, 0), nullptr) << "beyond the end";
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "ftools/atString.h"
 #include "ftools/atTOOLS.h"
 #include "ftools/fformat.h"
-#include "os/atEncoding.h"
 #include "parall/mpReduce.h"
 
 namespace hc {
@@ -24,17 +23,9 @@ namespace {
 constexpr float kDefaultValidEps = 0.001f;
 constexpr std::size_t kNameLen = 16;
 constexpr std::size_t kLabelLen = 40;
-constexpr std::size_t kDumpNameLen = 8;
 
 std::string name16(const TPhiInfo& p) {
   return acFixChars(ft::trimr(p.Name), kNameLen);
-}
-
-// The text cut to n bytes at its last whole character and padded with blanks to n bytes.
-std::string bytefield(std::string_view s, std::size_t n) {
-  std::string t(s.substr(0, os::utf8_cutbytes(s, n)));
-  t.resize(n, ' ');
-  return t;
 }
 
 // Appends the line to validate.txt (created when absent); nothing when it cannot be opened.
@@ -191,19 +182,18 @@ void acWriteResultFile(HcContext& c, std::string_view RunTime, std::int32_t NoSw
   const cf::StkGrid& g = c.stk.g;
   const std::array<i32, 3> N{g.NX, g.NY, g.NZ};
   std::vector<i32> solved;
+  cf::ValidDumpHead head;
+  head.NX = innerCount(N[0]);
+  head.NY = innerCount(N[1]);
+  head.NZ = innerCount(N[2]);
+  head.NoIter = NoSweep;
+  head.RunTime = std::string(RunTime);
   for (i32 i = 1; i <= c.cas.PhiINFO.size(); ++i)
-    if (c.cas.PhiINFO(i).Solved) solved.push_back(i);
-  bool ok = u.write_bytes(kResultFileSignature.data(), kResultFileSignature.size());
-  for (i32 n : N) ok = ok && u.write_value(innerCount(n));
-  ok = ok && u.write_value(static_cast<i32>(solved.size())) && u.write_value(NoSweep);
-  const std::string rt = bytefield(RunTime, kValidRunTimeLen);
-  ok = ok && u.write_bytes(rt.data(), rt.size());
-  for (i32 i : solved) {
-    const std::string n8 = bytefield(ft::trimr(c.cas.PhiINFO(i).Name), kDumpNameLen);
-    ok = ok && u.write_bytes(n8.data(), n8.size());
-  }
-  const auto count =
-      static_cast<std::size_t>(innerCount(N[0])) * innerCount(N[1]) * innerCount(N[2]);
+    if (c.cas.PhiINFO(i).Solved) {
+      solved.push_back(i);
+      head.names.push_back(ft::trimr(c.cas.PhiINFO(i).Name));
+    }
+  const auto count = static_cast<std::size_t>(head.cells());
   // Calls f(ix, iy, iz, k) for every inner CV, X fastest, k counting from 0.
   auto inner = [&](auto f) {
     std::size_t k = 0;
@@ -211,12 +201,11 @@ void acWriteResultFile(HcContext& c, std::string_view RunTime, std::int32_t NoSw
       for (i32 iy = innerFirst(N[1]); iy <= innerLast(N[1]); ++iy)
         for (i32 ix = innerFirst(N[0]); ix <= innerLast(N[0]); ++ix) f(ix, iy, iz, k++);
   };
-  std::vector<std::int8_t> flags(count);
+  std::vector<std::uint8_t> flags(count);
   inner([&](i32 ix, i32 iy, i32 iz, std::size_t k) {
-    flags[k] = static_cast<std::int8_t>(c.stk.mapcv(ix, iy, iz) & 7);
+    flags[k] = static_cast<std::uint8_t>(c.stk.mapcv(ix, iy, iz) & 7);
   });
-  ok = ok && u.write_bytes(flags.data(), flags.size());
-  if (!ok) return;
+  if (!cf::writeValidDumpHead(u, head) || !cf::writeValidDumpFlags(u, flags)) return;
   std::vector<float> work(count);
   const AcPhiIndex& idx = c.cas.PhiIdx;
   for (i32 i : solved) {
@@ -234,8 +223,7 @@ void acWriteResultFile(HcContext& c, std::string_view RunTime, std::int32_t NoSw
       const i32 jx = ix + (axis == 0), jy = iy + (axis == 1), jz = iz + (axis == 2);
       work[k] = static_cast<float>(0.5 * (f(ix, iy, iz) + f(jx, jy, jz)));
     });
-    for (float v : work)
-      if (!u.write_value(v)) break;
+    if (!cf::writeValidDumpValues(u, work)) break;
   }
 }
 

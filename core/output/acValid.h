@@ -12,20 +12,19 @@
 //   tolerance "valideps" (0.001 when absent; a NaN value or reference always differs), then
 //   "   >Validation = OK!" when every compared variable agreed, or an error line when the case
 //   has no reference value;
-// - compare: "kvor_7qt.result", a little-endian byte stream of the structured field that the
-//   comparison tool reads (serial runs on a structured grid only), written anew by every run:
-//
-//     signature (8 bytes), NXi NYi NZi nS NoSweep (int32 each, NXi = NX - 2 or 1 for NX = 1),
-//     the run-time text (13 bytes), the first 8 bytes of each solved variable's name, the low
-//     three flag bits of each inner CV (X fastest; 1 byte each), then per solved variable its
-//     inner CV values (real32); a velocity component along its own axis (more than one CV
-//     there) is the mean of its values at the CV and the next one.
+// - compare: "kvor_7qt.result" (casefile/validdump.h), the structured field that the comparison
+//   tool reads (serial runs on a structured grid only), written anew by every run: the inner
+//   CVs (NX - 2 along an axis of NX > 1 CVs), the NoSweep sweeps, the run-time text, the first
+//   8 bytes of each solved variable's name, the low three flag bits of each inner CV, then per
+//   solved variable its inner CV values; a velocity component along its own axis (more than
+//   one CV there) is the mean of its values at the CV and the next one.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "casefile/validdump.h"
 #include "casefile/validinfo.h"
 
 namespace hc {
@@ -33,12 +32,11 @@ namespace hc {
 struct HcContext;
 
 // The dump's file name and its 8-byte signature, which the comparison tool checks.
-inline constexpr std::string_view kResultFileName = "kvor_7qt.result";
-inline constexpr std::string_view kResultFileSignature = "KV7QTRES";
-static_assert(kResultFileSignature.size() == 8);
+inline constexpr std::string_view kResultFileName = cf::kValidDumpName;
+inline constexpr std::string_view kResultFileSignature = cf::kValidDumpSignature;
 
 // Length of the run-time text the outputs are given.
-inline constexpr std::size_t kValidRunTimeLen = 13;
+inline constexpr std::size_t kValidRunTimeLen = cf::kValidDumpTimeLen;
 
 using cf::kValidateFile;
 using cf::kValidInfoFile;

@@ -10,6 +10,10 @@
 // second map of <new>.cord under the kind "$B$ORD$2.22$"); the caller puts them in place of
 // the new case's .kcp and .sord, or names the first as NameStart of a run with StartMode 3.
 //
+// With -stru3D both grids are structured: the old run is 2-D (one of NX, NY, NZ is 1), the new
+// grid 3-D with the old run's counts in its plane, and every new cell takes the old values of
+// its in-plane indices (rgStructuredRun); no gradients, no .sord.
+//
 // The old grid must not be refined along z, so its cells stand in z layers. The search takes
 // the layer by z, then the cells of the layer from a 2-D bin grid over their boxes, built once
 // per layer; it returns the cell that the scan of the layer's list in increasing cell number
@@ -22,6 +26,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <span>
 #include <string>
@@ -126,6 +131,10 @@ struct RgRun {
   std::vector<float> f_i;
   std::array<std::vector<float>, 3> grad_i;
   std::vector<float> f_o;
+  // -stru3D: the old plane (1 y-z, 2 x-z, 3 x-y); stf_i(i, j, k, v) of the old grid at
+  // (v - 1) NX NY NZ + (k - 1) NX NY + (j - 1) NX + i - 1, stf_o the same of the new grid
+  std::int32_t PlaneKind = 0;
+  std::vector<float> stf_i, stf_o;
   // -addsw: per old layer and old variable, at (v - 1) H + L - 1
   std::vector<double> f_oz_max, f_oz_mid;
   RgCounters counters;
@@ -155,12 +164,20 @@ void rgMapVariables(RgRun& st);
 bool rgReadKgrHeader(RgRun& st, os::Unit& u, bool isbin, cf::KgrHeader& h);
 // The old restart and gradients; opens the new restart and writes its header.
 void rgReadOldKcp(RgRun& st);
+// Opens the old restart (in) and the new one, reads the old header (h), which fits(head) checks
+// against the old case, and writes the new header from it: the kind in the new form, the new
+// grid's NX, NY, |NZ|, cells and nodes (0 and 0 on a structured grid, as the solver writes
+// them), the new case's variables each with the flag 1. Returns the old form (binary: true).
+bool rgStartNewKcp(RgRun& st, os::Unit& in, cf::KrsHeader& h,
+                   const std::function<bool(const cf::KrsHead&)>& fits);
 // The new restart's body, then its close.
 void rgWriteKcp(RgRun& st);
 // <new>_inter.sord from <new>.cord.
 void rgWriteSord(RgRun& st);
 void rgFreeArrays(RgRun& st);
 [[noreturn]] void rgError(RgRun& st, std::string_view message);
+// The file of a case path: its trailing blanks dropped, the extension appended.
+std::string rgFile(std::string_view casePath, std::string_view ext);
 // One console line through the utility module (its leading blank added).
 void rgSay(const RgRun& st, std::string_view text);
 // Runs allocate(); memory that cannot be had stops with the message.
@@ -196,5 +213,22 @@ float rgWrapZ(const RgOldGrid& g, bool IsPeriodicZ, float z);
 void rgInterpolate(RgRun& st);
 // The three warnings of the search.
 void rgPrintWarnings(const RgRun& st);
+
+// ---- structured runs (rgStru.cpp) ----------------------------------------------------------
+
+// The sequence of -stru3D after the variable map, to the final lines.
+void rgStructuredRun(RgRun& st);
+
+namespace stru {
+// The old (isold) or the new structured grid from its .kgr: the sizes, the old plane kind and
+// the checks of the new grid against it.
+void rgReadKgr(RgRun& st, bool isold);
+// The old restart into stf_i; opens the new restart and writes its header.
+void rgReadOldKcp(RgRun& st);
+// stf_o from stf_i by the variable map: the old plane repeated along the axis it lacks.
+void rgRepeatPlane(RgRun& st);
+// The new restart's body (its variable records and nothing after them), then its close.
+void rgWriteKcp(RgRun& st);
+}  // namespace stru
 
 }  // namespace regrid

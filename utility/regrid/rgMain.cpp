@@ -21,10 +21,6 @@ constexpr std::size_t kArgLen = 256;   // an argument
 constexpr std::size_t kPathLen = 128;  // a case path
 constexpr std::size_t kAddswLen = 32;  // the text after -addsw:
 
-std::string file(std::string_view casePath, std::string_view ext) {
-  return ft::trimr(casePath) + std::string(ext);
-}
-
 // s cut to n bytes, under the Linux rules at a whole character.
 std::string cut(const RgRun& st, std::string_view s, std::size_t n) {
   return std::string(
@@ -49,8 +45,7 @@ bool gridForm(RgRun& st, const std::string& name) {
   return kind == 1;
 }
 
-// The new restart's header from the old one's, record by record (the kind in the new form;
-// the new grid's sizes, cells, nodes and variables; every variable's flag 1).
+// The new restart's header from the old one's, record by record.
 bool copyHeader(RgRun& st, const cf::KrsHeader& h) {
   std::string kind = h.Kind;
   kind[1] = st.NewIsBin ? 'B' : 'T';
@@ -121,6 +116,10 @@ void readGradients(RgRun& st) {
 
 }  // namespace
 
+std::string rgFile(std::string_view casePath, std::string_view ext) {
+  return ft::trimr(casePath) + std::string(ext);
+}
+
 void rgSay(const RgRun& st, std::string_view text) {
   std::string line = " ";
   if (st.au.os == ut::OsRule::Win)
@@ -138,6 +137,8 @@ void rgFreeArrays(RgRun& st) {
   st.f_o = {};
   st.f_oz_max = {};
   st.f_oz_mid = {};
+  st.stf_i = {};
+  st.stf_o = {};
 }
 
 void rgError(RgRun& st, std::string_view message) {
@@ -148,7 +149,7 @@ void rgError(RgRun& st, std::string_view message) {
   // script that runs next (a .sord that failed is left by no one)
   if (st.kcpMade) {
     st.kcpOut.close();
-    ut::delete_file(file(st.NewCase, "_inter.kcp"));
+    ut::delete_file(rgFile(st.NewCase, "_inter.kcp"));
     st.kcpMade = false;
   }
   throw ft::StopError(1, "regrid: " + std::string(message));
@@ -191,7 +192,7 @@ std::int32_t rgFindVar(std::string_view name, const std::vector<std::string>& ta
 
 void rgReadKphi(RgRun& st, bool isnew) {
   rgSay(st, isnew ? "Чтение нового KPHI..." : "Чтение старого KPHI...");
-  const std::string name = file(isnew ? st.NewCase : st.OldCase, ".kphi");
+  const std::string name = rgFile(isnew ? st.NewCase : st.OldCase, ".kphi");
   os::Unit u;
   cf::KphiFile f;
   if (ut::open_binary_file(u, name, false) == 0 || !cf::readKphi(u, f))
@@ -223,27 +224,38 @@ bool rgReadKgrHeader(RgRun& st, os::Unit& u, bool isbin, cf::KgrHeader& h) {
   return true;
 }
 
-void rgReadOldKcp(RgRun& st) {
+bool rgStartNewKcp(RgRun& st, os::Unit& in, cf::KrsHeader& h,
+                   const std::function<bool(const cf::KrsHead&)>& fits) {
   rgSay(st, "Чтение старого KCP файла...");
-  const std::string oldName = file(st.OldCase, ".kcp");
-  const std::string newName = file(st.NewCase, "_inter.kcp");
-  os::Unit in;
+  const std::string oldName = rgFile(st.OldCase, ".kcp");
+  const std::string newName = rgFile(st.NewCase, "_inter.kcp");
   const int form = cf::krsOpen(in, oldName);
   if (form == 0) rgError(st, "Неверная структура файла " + oldName);
   ut::delete_file(newName);
   st.kcpMade = st.NewIsBin ? st.kcpOut.open_binary(newName, os::OpenStatus::Replace)
                            : st.kcpOut.open_text(newName, os::OpenStatus::Replace);
   if (!st.kcpMade) rgError(st, "Сбой при записи нового KCP файла " + newName);
-
-  const std::string broken = "Неверная структура старого KCP файла " + oldName;
   cf::KrsUnitIn r(in, form == 1);
-  cf::KrsHeader h;
-  if (!cf::krsReadHeadStart(r, h) || !fitsOldCase(st, h.Head) || !cf::krsReadHeadRest(r, h))
-    rgError(st, broken);
+  if (!cf::krsReadHeadStart(r, h) || !fits(h.Head) || !cf::krsReadHeadRest(r, h))
+    rgError(st, "Неверная структура старого KCP файла " + oldName);
   if (!copyHeader(st, h)) rgError(st, "Сбой при записи нового KCP файла " + newName);
   st.newHead = h.Head;
+  st.newHead.NX = st.ng.NX;
+  st.newHead.NY = st.ng.NY;
+  st.newHead.NZ = std::abs(st.ng.NZ);
   st.newHead.NoCELLS = st.ng.NoCells;
   st.newHead.NoNodes = st.ng.NoNodes;
+  st.newHead.NoPHI = static_cast<std::int32_t>(st.NewVars.size());
+  return form == 1;
+}
+
+void rgReadOldKcp(RgRun& st) {
+  os::Unit in;
+  cf::KrsHeader h;
+  const bool oldbin =
+      rgStartNewKcp(st, in, h, [&](const cf::KrsHead& head) { return fitsOldCase(st, head); });
+  const std::string broken = "Неверная структура старого KCP файла " + rgFile(st.OldCase, ".kcp");
+  cf::KrsUnitIn r(in, oldbin);
 
   std::vector<double> sums;
   if (st.IsAddSW)
@@ -266,7 +278,7 @@ void rgReadOldKcp(RgRun& st) {
 
 void rgWriteKcp(RgRun& st) {
   rgSay(st, "Запись нового KCP файла...");
-  const std::string name = file(st.NewCase, "_inter.kcp");
+  const std::string name = rgFile(st.NewCase, "_inter.kcp");
   cf::KrsUnitOut w(st.kcpOut, st.NewIsBin);
   const std::size_t N = static_cast<std::size_t>(st.ng.NoCells);
   bool done = true;
@@ -280,7 +292,7 @@ void rgWriteKcp(RgRun& st) {
 
 void rgWriteSord(RgRun& st) {
   rgSay(st, "Запись нового SORD файла...");
-  const std::string cord = file(st.NewCase, ".cord"), sord = file(st.NewCase, "_inter.sord");
+  const std::string cord = rgFile(st.NewCase, ".cord"), sord = rgFile(st.NewCase, "_inter.sord");
   ut::delete_file(sord);
   switch (cf::copySord(cord, sord, st.ng.NoCells, kSordKind, kSordPiece)) {
     case cf::SordCopy::Done:
@@ -298,28 +310,30 @@ void rgRun(RgRun& st, const std::vector<std::string>& args) {
   if (args.size() < 2) rgError(st, "Не указан ключи -i: и -o:");
   rgArguments(st, args);
   if (st.OldCase == "?") rgError(st, "Не указан ключ -i:");
-  need(st, file(st.OldCase, ".kgr"));
-  need(st, file(st.OldCase, ".kcp"));
-  need(st, file(st.OldCase, ".kphi"));
+  need(st, rgFile(st.OldCase, ".kgr"));
+  need(st, rgFile(st.OldCase, ".kcp"));
+  need(st, rgFile(st.OldCase, ".kphi"));
   if (st.NewCase == "?") rgError(st, "Не указан ключ -o:");
-  need(st, file(st.NewCase, ".kgr"));
-  need(st, file(st.NewCase, ".kphi"));
-  st.OldIsBin = gridForm(st, file(st.OldCase, ".kgr"));
-  st.NewIsBin = gridForm(st, file(st.NewCase, ".kgr"));
+  need(st, rgFile(st.NewCase, ".kgr"));
+  need(st, rgFile(st.NewCase, ".kphi"));
+  st.OldIsBin = gridForm(st, rgFile(st.OldCase, ".kgr"));
+  st.NewIsBin = gridForm(st, rgFile(st.NewCase, ".kgr"));
   rgReadKphi(st, true);
   rgReadKphi(st, false);
   rgMapVariables(st);
-  if (st.IsStru3D)
-    rgError(st, "Переинтерполяция структурных сеток (ключ -stru3D) в этой версии не выполняется");
-  rgReadKgr(st, true);
-  rgReadKgr(st, false);
-  rgReadOldKcp(st);
-  st.counters = RgCounters{};
-  rgInterpolate(st);
-  rgPrintWarnings(st);
-  rgWriteKcp(st);
-  rgWriteSord(st);
-  rgFreeArrays(st);
+  if (st.IsStru3D) {
+    rgStructuredRun(st);
+  } else {
+    rgReadKgr(st, true);
+    rgReadKgr(st, false);
+    rgReadOldKcp(st);
+    st.counters = RgCounters{};
+    rgInterpolate(st);
+    rgPrintWarnings(st);
+    rgWriteKcp(st);
+    rgWriteSord(st);
+    rgFreeArrays(st);
+  }
   rgSay(st, "*ОК: Переинтерполяция окончена.");
   rgSay(st, "Для окончания нажмите ENTER...");
 }

@@ -26,6 +26,24 @@ inline std::string boxcase(const std::string& title, const std::string& patches)
          "[Vector Variables]\n[User Event]\n[User Fortran Fields]\n[Sources]\n";
 }
 
+// The lid-driven cavity of examples/ on 8 x 8 cells and 30 sweeps, PrefixResFiles cav: the
+// results, restart and validation dump of a real run in a second.
+inline std::string smallcavity() {
+  return "!$CODE_UTF8\n[Description]\nLid-driven cavity.\n[Macro Variables]\n[Main]\n"
+         "VariantTitle = \"Cavity\"\nPrefixResFiles = cav\nWayOfSolve = 2\nTypeMesh = 1\n"
+         "IsSteady = T\n[Special Data]\n[PHI Variables]\nUsed(PF, UGX, UGY)\nRelax(\"PF\") = 0.1\n"
+         "Relax(\"UGX\") = 0.9\nRelax(\"UGY\") = 0.9\n[Solver]\nMaxSweep = 30\nEps = 1.0E-6\n"
+         "[XR Grid]\nZone(1) = 0.1, 8, 1, 1\n[YFI Grid]\nZone(1) = 0.1, 8, 1, 1\n[ZZ Grid]\n"
+         "Zone(1) = 0.01, 1, 1, 1\n[Control]\n[Properties]\nPROP(\"Water.Dens\") = 1000\n"
+         "PROP(\"Water.Visc\") = 1.0E-6\n[Patches]\nBox = Domain(10, Water)\n"
+         "Lid = PATCH(Lid, 3, 0, 0.1, 0, 0.1, 0, 0.01)\n"
+         "Bottom = PATCH(Bottom, 3, 0, 0, 0, 0.1, 0, 0.01)\n"
+         "[Boundary Conditions]\nCOEF(\"Lid.UGX\") = BC_FIXVAL\nVAL(\"Lid.UGX\") = 0.001\n"
+         "[Sources]\n[Parall]\n[User Data]\n[Internal Sources]\n[Porous Models]\n[Turbulence]\n"
+         "[User Variables]\n[User Scalars]\n[Vector Variables]\n[User Event]\n"
+         "[User Fortran Fields]\n[User Fortran Variables]\n[User Fortran Subroutines]\n";
+}
+
 // casebuild on dir/case.k (KVOR7QT the staged tree); its status, its output in casebuild.txt.
 inline int casebuild(const tooltest::fs::path& dir) {
   tooltest::fs::create_directories(dir / "exezz");

@@ -1,0 +1,5 @@
+#include "utility/dumpdiff/dumpdiff.h"
+
+int main() {
+  return dumpdiff::DumpdiffMain();
+}
