@@ -220,7 +220,7 @@ bool writeKgrObject(os::Unit& u, const GridObject& o, std::int32_t NX, bool isbi
 }
 
 bool readKgrObject(os::Unit& u, GridObject& o, std::int32_t NX, std::int32_t NY, std::int32_t NZ,
-                   bool isbin) {
+                   bool isbin, std::int64_t maxFlags) {
   std::array<std::int32_t, 12> ints{};
   if (!readobject(u, o, ints, isbin)) return false;
   o.Uniform = static_cast<std::int16_t>(ints[11]);
@@ -231,6 +231,9 @@ bool readKgrObject(os::Unit& u, GridObject& o, std::int32_t NX, std::int32_t NY,
     return false;
   if (!o.IsMapCV) return true;
   if (NX == 1 && o.ixF != o.ixL && o.boxcells() > 0) return false;
+  if (static_cast<std::uint64_t>(o.boxcells()) >
+      static_cast<std::uint64_t>(std::max<std::int64_t>(maxFlags, 0)))
+    return false;
   o.Flags.assign(o.boxcells(), 0);
   const std::span<std::int16_t> flags = o.Flags;
   return forflagrows(o, NX, [&](std::size_t at, std::int32_t n) {
@@ -394,6 +397,27 @@ bool readKgrUsFace(os::Unit& u, std::int32_t NoCells, std::int32_t NoNodes, KgrU
   if (!ft::atreadint2arr(u, f.words, 2, isbin) || !ft::atreadintarr(u, f.ints, 8, isbin))
     return false;
   return faceok(f, NoCells, NoNodes);
+}
+
+bool readKgrUsFaces(os::Unit& u, std::int32_t NoCells, std::int32_t NoNodes, std::span<KgrUsFace> f,
+                    bool isbin) {
+  if (!isbin || u.bigendian() || u.file() == nullptr) {
+    for (KgrUsFace& x : f)
+      if (!readKgrUsFace(u, NoCells, NoNodes, x, isbin)) return false;
+    return true;
+  }
+  constexpr std::size_t kRecord = sizeof(KgrUsFace::words) + sizeof(KgrUsFace::ints);
+  static_assert(kRecord == 36);
+  std::vector<char> buf(f.size() * kRecord);
+  if (std::fread(buf.data(), 1, buf.size(), u.file()) != buf.size()) return false;
+  const char* p = buf.data();
+  for (KgrUsFace& x : f) {
+    std::memcpy(x.words.data(), p, sizeof x.words);
+    std::memcpy(x.ints.data(), p + sizeof x.words, sizeof x.ints);
+    p += kRecord;
+    if (!faceok(x, NoCells, NoNodes)) return false;
+  }
+  return true;
 }
 
 KgrUsRecordBytes kgrUsMinRecordBytes(std::int32_t version, bool isbin) {

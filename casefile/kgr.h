@@ -109,9 +109,10 @@ bool readKgrByteField(os::Unit& u, Array3<std::int8_t>& a, std::int32_t NX, std:
 // One structured object record of a grid with NX cells along X.
 bool writeKgrObject(os::Unit& u, const GridObject& o, std::int32_t NX, bool isbin);
 // Reads one; the flag words are allocated over its box when IsMapCV (IsActive 1). False when
-// the box does not lie within 1..NX x 1..NY x 1..NZ.
+// the box does not lie within 1..NX x 1..NY x 1..NZ, or when it holds more than maxFlags
+// cells with flag words (a reader passes what the rest of its file can hold).
 bool readKgrObject(os::Unit& u, GridObject& o, std::int32_t NX, std::int32_t NY, std::int32_t NZ,
-                   bool isbin);
+                   bool isbin, std::int64_t maxFlags = INT64_MAX);
 
 // One unstructured object record.
 bool writeKgrUsObject(os::Unit& u, const GridObject& o, bool isbin);
@@ -187,6 +188,11 @@ bool readKgrUsCellInts(os::Unit& u, std::int32_t NoNodes, KgrUsCell& c, bool isb
 // cells, a boundary face without a cell, or a node number outside 0..NoNodes.
 bool readKgrUsFace(os::Unit& u, std::int32_t NoCells, std::int32_t NoNodes, KgrUsFace& f,
                    bool isbin);
+
+// Face records into every element of f, as readKgrUsFace reads and checks each: from a
+// little-endian binary file in one read, else one by one. False on a short or broken record.
+bool readKgrUsFaces(os::Unit& u, std::int32_t NoCells, std::int32_t NoNodes, std::span<KgrUsFace> f,
+                    bool isbin);
 
 // The fewest bytes a node, a cell and a face record take in a file of the version and form: a
 // reader checks the counts of the sizes record against the bytes left in the file before it

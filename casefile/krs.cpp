@@ -93,6 +93,17 @@ std::int64_t krsVariableSize(const KrsHead& h) {
   return std::max(h.DataMode == 2 ? h.NoNodes : h.NoCELLS, 0);
 }
 
+std::int64_t krsUserScalOffset(const KrsHead& h) {
+  if (h.NoPHI < 0 || h.NoDevReals < 0) return -1;
+  return kKrsHeadBytes + 4 * (std::int64_t{h.NoPHI} + h.NoDevReals);
+}
+
+std::int64_t krsVariableOffset(const KrsHead& h, std::int32_t v) {
+  const std::int64_t scal = krsUserScalOffset(h);
+  if (v < 1 || scal < 0 || h.NoUSERSCAL < 0) return -1;
+  return scal + 4 * std::int64_t{h.NoUSERSCAL} + (std::int64_t{v} - 1) * 4 * krsVariableSize(h);
+}
+
 const float* krsBinaryRecords(std::span<const char> file, std::size_t at, const KrsHead& h,
                               std::size_t count) {
   if constexpr (std::endian::native != std::endian::little) return nullptr;

@@ -127,6 +127,14 @@ KrsStkLayout krsStkLayout(std::int32_t NX, std::int32_t NY, std::int32_t NZ, boo
 // NoCELLS values on an unstructured one; 0 when a count is negative.
 std::int64_t krsVariableSize(const KrsHead& h);
 
+// Where a binary file's parts begin. The header items 8 (NoPHI), 10 (NoUSERSCAL) and 11
+// (NoDevReals) size the header after its first 88 bytes; variable v (from 1) follows the
+// variables before it, each krsVariableSize values. -1 for v below 1 or a negative count.
+inline constexpr std::int64_t kKrsHeadBytes = 88;
+std::int64_t krsVariableOffset(const KrsHead& h, std::int32_t v);
+// The user scalars (NoUSERSCAL reals) after the relaxation and flow-development reals.
+std::int64_t krsUserScalOffset(const KrsHead& h);
+
 // ---- records ------------------------------------------------------------------------------------
 
 namespace krsdetail {

@@ -136,7 +136,8 @@ function(_kv_gui_test_program target artefacts srcs libs)
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
   target_link_libraries(${target} PRIVATE ${libs} kv_guitest)
   target_compile_definitions(${target} PRIVATE
-    KV_TESTDATA="${KV_TESTDATA}" KV_STAGE="${KV_STAGE}" KV_TESTSTAGE="${KV_TESTSTAGE}" KV_BIN="${KV_STAGE}/bin")
+    KV_TESTDATA="${KV_TESTDATA}" KV_STAGE="${KV_STAGE}" KV_TESTSTAGE="${KV_TESTSTAGE}" KV_BIN="${KV_STAGE}/bin"
+    KV_REALRUNS="${KV_REALRUNS}")
   add_dependencies(${target} stage_dist stage_qt_translations)
   set(home ${CMAKE_CURRENT_BINARY_DIR}/${target}_home)
   set(runtime ${CMAKE_CURRENT_BINARY_DIR}/${target}_runtime)
@@ -156,17 +157,18 @@ endfunction()
 
 # Every GUI test carries the label "gui" (ctest -L gui), the GL tests also "gl".
 #
-# kv_gui_library(<name> [DEPS libs...] [TESTDEPS libs...] [ARTEFACTS <program>])
+# kv_gui_library(<name> [DEPS libs...] [TESTDEPS libs...] [ARTEFACTS <program>] [REALRUNS])
 # One static Qt library per GUI folder (AUTOMOC): the folder's *.cpp files. Its tests:
 # - tests/*.cpp in one program <name>_tests with the GUI test main, each test case a CTest
 #   test, on the offscreen platform;
 # - tests/gl/*.cpp (GL scenes) in one program <name>_gltests, the whole program one CTest test
 #   under the Xvfb wrapper (xcb, llvmpipe), with the sanitizers' leak check off (Mesa and
 #   D-Bus keep allocations until exit).
-# Pictures go to <build>/artefacts/<program>/ (default: <name> without "kv_"). The tests'
+# Pictures go to <build>/artefacts/<program>/ (default: <name> without "kv_"). With REALRUNS
+# the offscreen tests require the real-run fixture kv_realruns (testdata/realruns/README.md). The tests'
 # environment is left in <name>_tests_ENV and <name>_gltests_ENV for further tests.
 function(kv_gui_library name)
-  cmake_parse_arguments(A "" "ARTEFACTS" "DEPS;TESTDEPS" ${ARGN})
+  cmake_parse_arguments(A "REALRUNS" "ARTEFACTS" "DEPS;TESTDEPS" ${ARGN})
   if(NOT A_ARTEFACTS)
     string(REGEX REPLACE "^kv_" "" A_ARTEFACTS ${name})
   endif()
@@ -184,8 +186,13 @@ function(kv_gui_library name)
     gtest_discover_tests(${name}_tests
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 60)
+    # the fixtures as one value of the generated property list ("\;" keeps it whole)
+    set(fixtures ${name}_tests_home)
+    if(A_REALRUNS)
+      string(APPEND fixtures "\\;kv_realruns")
+    endif()
     kv_discovered_tests_properties(${name}_tests "${${name}_tests_ENV}"
-      FIXTURES_REQUIRED ${name}_tests_home LABELS gui)
+      FIXTURES_REQUIRED "${fixtures}" LABELS gui)
     set(${name}_tests_ENV ${${name}_tests_ENV} PARENT_SCOPE)
   endif()
   file(GLOB gsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/gl/*.cpp)

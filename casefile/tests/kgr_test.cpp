@@ -372,3 +372,71 @@ TEST(KgeoFile, RecordsReadBackAndBadCounts) {
 }
 
 }  // namespace
+
+// Face records in one call: the records readKgrUsFace reads one by one, with its checks.
+TEST(KgrFile, FaceBlockAndFlagWordLimit) {
+  kvtest::TempDir d;
+  std::vector<cf::KgrUsFace> faces(7);
+  for (std::size_t k = 0; k < faces.size(); ++k) {
+    faces[k].words = {std::int16_t(k % 2 ? 1 : 0x40), std::int16_t(k)};
+    faces[k].ints = {std::int32_t(k + 1),
+                     k % 2 ? 0 : std::int32_t(k + 2),
+                     1,
+                     2,
+                     3,
+                     std::int32_t(k % 4 + 4),
+                     0,
+                     0};
+  }
+  for (const bool isbin : {true, false}) {
+    SCOPED_TRACE(isbin);
+    const std::string path = d.str() + (isbin ? "/f.bin" : "/f.txt");
+    const auto write = [&](const std::vector<cf::KgrUsFace>& f) {
+      os::Unit u;
+      ASSERT_TRUE(isbin ? u.open_binary(path, os::OpenStatus::Replace)
+                        : u.open_text(path, os::OpenStatus::Replace));
+      for (const cf::KgrUsFace& x : f) ASSERT_TRUE(cf::writeKgrUsFace(u, x, isbin));
+    };
+    const auto read = [&](std::size_t n, std::int32_t nodes, std::vector<cf::KgrUsFace>& got) {
+      os::Unit u;
+      EXPECT_TRUE(isbin ? u.open_binary(path, os::OpenStatus::Old) : u.open_text_input(path));
+      got.assign(n, cf::KgrUsFace{});
+      return cf::readKgrUsFaces(u, 9, nodes, got, isbin);
+    };
+    write(faces);
+    std::vector<cf::KgrUsFace> got;
+    ASSERT_TRUE(read(faces.size(), 8, got));
+    for (std::size_t k = 0; k < faces.size(); ++k) {
+      EXPECT_EQ(got[k].words, faces[k].words) << k;
+      EXPECT_EQ(got[k].ints, faces[k].ints) << k;
+    }
+    EXPECT_FALSE(read(faces.size() + 1, 8, got));  // beyond the end
+    EXPECT_FALSE(read(faces.size(), 6, got));      // a node beyond NoNodes
+    std::vector<cf::KgrUsFace> inner = faces;
+    inner[3].words[0] = 0x40;
+    inner[3].ints[1] = 0;  // an inner face without its second cell
+    write(inner);
+    EXPECT_FALSE(read(faces.size(), 8, got));
+  }
+
+  // an object record whose flag words would be more than the reader allows is refused
+  cf::GridObject o;
+  o.Name = "Blk";
+  o.Kind = cf::kObjVolume;
+  o.ixF = 1, o.ixL = 4, o.iyF = 1, o.iyL = 3, o.izF = 1, o.izL = 1;
+  o.IsMapCV = true;
+  o.Flags.assign(12, cf::kObjCellBit);
+  const std::string path = d.str() + "/o.bin";
+  {
+    os::Unit u;
+    ASSERT_TRUE(u.open_binary(path, os::OpenStatus::Replace));
+    ASSERT_TRUE(cf::writeKgrObject(u, o, 4, true));
+  }
+  for (const auto& [limit, ok] :
+       {std::pair{std::int64_t{11}, false}, std::pair{std::int64_t{12}, true}}) {
+    os::Unit u;
+    ASSERT_TRUE(u.open_binary(path, os::OpenStatus::Old));
+    cf::GridObject r;
+    EXPECT_EQ(cf::readKgrObject(u, r, 4, 3, 1, true, limit), ok) << limit;
+  }
+}
