@@ -64,7 +64,7 @@ struct PorousBox {
       c.marr.u.CpG(k, 1) = 2.0f;
     }
     c.cas.Main.NoFSModel = 1;
-    c.cas.FSmodel.e.resize(1);
+    c.cas.FSmodel.e.assign(1, hc::TFSModel{.NameVF = "$$VF"});
     c.cas.FSmodel(1).MassMode = kind;
     hc::acSetFSModelProc(c, 1, stubModel);
     answers.clear();
