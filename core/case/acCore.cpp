@@ -279,7 +279,8 @@ void acPrintFSModels(HcContext& c) {
       std::string p = ft::trimr(s.FSParamName(k));
       std::string u = p;
       ft::toupper(u, c.tools.os);
-      if (u.rfind(prefix, 0) == 0) acPrintItemReal(c, p.substr(prefix.size()), ' ', s.FSParamVal(k), " ");
+      if (u.rfind(prefix, 0) == 0)
+        acPrintItemReal(c, p.substr(prefix.size()), ' ', s.FSParamVal(k), " ");
     }
   }
 }

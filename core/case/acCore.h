@@ -100,9 +100,10 @@ std::int32_t acFindFSModel(const HcContext& c, std::string_view name);
 // collective check ends it.
 void acBindFSModelKinds(HcContext& c);
 
-// Stage 2 of every porous model, then the flow fraction `Porous` of every cell: 1 with a flow
-// material (structured: the flow bit of the CV map), else 0; the earlier time levels start
-// equal to it, unless a restart gave them back (IsTimeRestart); the collective check.
+// Stage 2 of every porous model, then the flow fraction `Porous` of every cell: 0 in a cell of
+// structure material alone (structured: the structure bit of the CV map without the flow bit),
+// else 1; the earlier time levels start equal to it, unless a restart gave them back
+// (IsTimeRestart); the collective check.
 void acFSModelsInit(HcContext& c);
 
 // Runs the routine of porous model `model` for the stage at structured CV `at`: the model

@@ -124,8 +124,10 @@ void bcastmodel(const NtRun& r, TFSModel& f) {
   acBcastReal3(r, f.ROTBCENTRE[0], f.ROTBCENTRE[1], f.ROTBCENTRE[2]);
 }
 
-// The flow fraction of every cell at the initial state: 1 with a flow material, else 0; the old
-// levels start from it, unless the restart gave them back.
+// The flow fraction of every cell at the initial state: 0 in a cell of structure material alone,
+// else 1 (a CV of no material, as the boundary CVs of the structured grid are, keeps 1: its faces
+// with the flow keep their whole conductance); the old levels start from it, unless the restart
+// gave them back.
 void initporosity(HcContext& c) {
   const bool unsteady = !c.cas.Main.isSteady && !c.loop.set.IsTimeRestart;
   if (c.cas.IsUnstructured) {
@@ -133,7 +135,7 @@ void initporosity(HcContext& c) {
     if (!a.Porous.allocated()) return;
     const UskGrid& g = c.ugrid.grid;
     for (std::int32_t i = a.Porous.lo(0); i <= a.Porous.hi(0); ++i)
-      a.Porous(i, 1) = g.usmatf(i) != 0 ? 1.0f : 0.0f;
+      a.Porous(i, 1) = g.usmatf(i) == 0 && g.usmats(i) != 0 ? 0.0f : 1.0f;
     for (cf::Array<float, 2>* old : {&a.PorousOld, &a.PorousOld_2})
       if (unsteady && old->allocated()) *old = a.Porous;
     return;
@@ -145,7 +147,7 @@ void initporosity(HcContext& c) {
   // Without the flag words (a grid not read yet) every CV counts as flow.
   const bool flags = map.size() == porous.size();
   for (std::size_t q = 0; q < porous.size(); ++q)
-    porous[q] = !flags || (map[q] & kMapFlow) != 0 ? 1.0f : 0.0f;
+    porous[q] = flags && (map[q] & (kMapFlow | kMapStruct)) == kMapStruct ? 0.0f : 1.0f;
   for (cf::Array3<float>* old : {&a.PorousOld, &a.PorousOld_2})
     if (unsteady && !old->empty()) std::copy(porous.begin(), porous.end(), old->span().begin());
 }

@@ -8,15 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "casefile/meshkind.h"
 #include "core/base/acContext.h"
-#include "core/base/acGather.h"
 #include "core/base/acError.h"
+#include "core/base/acGather.h"
 #include "core/base/acIO.h"
 #include "core/case/acCore.h"
 #include "core/case/acUserVars.h"
 #include "core/case/acVariant.h"
 #include "core/equation/acInitFields.h"
-#include "casefile/meshkind.h"
 #include "core/grid/uskService.h"
 #include "ftools/atString.h"
 #include "ftools/atVector.h"
@@ -33,11 +33,17 @@ constexpr int kMsgBadValue = 24;
 // The built-in fields a user variable's name selects, in the order they are tried.
 enum class Builtin { None, RCYL, FiCYL, RSPHE, FiSPHE, TetaSPHE, AlfaGS, KX, KY, KZ, UGR, UGTETA };
 
-constexpr std::pair<std::string_view, Builtin> kBuiltins[] = {
-    {"RCYL", Builtin::RCYL},       {"FiCYL", Builtin::FiCYL},   {"RSPHE", Builtin::RSPHE},
-    {"FiSPHE", Builtin::FiSPHE},   {"TetaSPHE", Builtin::TetaSPHE}, {"_AlfaGS", Builtin::AlfaGS},
-    {"_KX", Builtin::KX},          {"_KY", Builtin::KY},        {"_KZ", Builtin::KZ},
-    {"UGR", Builtin::UGR},         {"UGTETA", Builtin::UGTETA}};
+constexpr std::pair<std::string_view, Builtin> kBuiltins[] = {{"RCYL", Builtin::RCYL},
+                                                              {"FiCYL", Builtin::FiCYL},
+                                                              {"RSPHE", Builtin::RSPHE},
+                                                              {"FiSPHE", Builtin::FiSPHE},
+                                                              {"TetaSPHE", Builtin::TetaSPHE},
+                                                              {"_AlfaGS", Builtin::AlfaGS},
+                                                              {"_KX", Builtin::KX},
+                                                              {"_KY", Builtin::KY},
+                                                              {"_KZ", Builtin::KZ},
+                                                              {"UGR", Builtin::UGR},
+                                                              {"UGTETA", Builtin::UGTETA}};
 
 constexpr float kTwoPi = 6.28318f;
 // The porous stages the built-ins ask: the permeabilities, the exchange area per volume, the
@@ -118,8 +124,7 @@ float polarValue(Builtin b, float dx, float dy, float u, float v) {
 
 bool velocitySolved(const HcContext& c) {
   const AcPhiIndex& x = c.cas.PhiIdx;
-  return x.IUGX != 0 && x.IUGY != 0 && c.cas.PhiINFO(x.IUGX).Solved &&
-         c.cas.PhiINFO(x.IUGY).Solved;
+  return x.IUGX != 0 && x.IUGY != 0 && c.cas.PhiINFO(x.IUGX).Solved && c.cas.PhiINFO(x.IUGY).Solved;
 }
 
 }  // namespace
@@ -225,7 +230,9 @@ void uskCalcUserBuiltin(HcContext& c, std::int32_t i) {
     });
   } else if (b == Builtin::UGR || b == Builtin::UGTETA) {
     cf::SpeVec o;
-    if (cf::meshKind(c.cas.Main.TypeMesh) != cf::MeshKind::UnCartesian || !velocitySolved(c) || !polarCentre(c, o)) return;
+    if (cf::meshKind(c.cas.Main.TypeMesh) != cf::MeshKind::UnCartesian || !velocitySolved(c) ||
+        !polarCentre(c, o))
+      return;
     const AcPhiIndex& x = c.cas.PhiIdx;
     uskForOwnCells(cells, g.IsCVL, [&](std::int32_t P) {
       const UskVec3& r = g.cells(P).Centre;
@@ -253,7 +260,7 @@ void stkCalcUserBuiltin(HcContext& c, std::int32_t i) {
   if (b == Builtin::None || cf::meshKind(c.cas.Main.TypeMesh) != cf::MeshKind::Cartesian) return;
   const StkArray3<float> f = c.views.F4.column(i);
   const cf::Array1<float>&X = stkCentres(s, cf::Axis::X), &Y = stkCentres(s, cf::Axis::Y),
-                        &Z = stkCentres(s, cf::Axis::Z);
+        &Z = stkCentres(s, cf::Axis::Z);
   // Calls put(ix, iy, iz) for the own CVs.
   const auto own = [&](auto&& put) {
     for (std::int32_t iz = s.R[2].ISF; iz <= s.R[2].ISL; ++iz)

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/base/acPrint.h"
 #include "core/case/acCore.h"
 #include "core/case/acModels.h"
-#include "core/base/acPrint.h"
 #include "core/case/acPorous.h"
 #include "core/testing/hctest.h"
 
