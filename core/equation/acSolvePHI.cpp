@@ -28,6 +28,10 @@
 
 namespace hc {
 
+// The reference total of the velocity components for the residuals of a velocity variable (used
+// by the residual below it).
+void acCalcVelRefTot(HcContext& c);
+
 namespace {
 
 using ProfTimer = AcSweepProfTimer;

@@ -25,8 +25,6 @@ void acSolvePHI(HcContext& c, std::int32_t iPHI);
 // Mode 1 after the assembly, any other value after the correction.
 void acCalcPHIResidual(HcContext& c, int mode);
 
-void acCalcVelRefTot(HcContext& c);
-
 // The statistics acCalcPHIResidual stores in a variable's record, copied from one record into
 // another (the second temperature of a coupled solve), which is marked as solved.
 void acCopyResidualStats(const TPhiInfo& from, TPhiInfo& to);

@@ -216,6 +216,8 @@ void uskCalcUser(HcContext& c, std::int32_t i) {
 
 }  // namespace
 
+namespace {
+
 void uskCalcUserBuiltin(HcContext& c, std::int32_t i) {
   const Builtin b = builtinOf(c, c.cas.UserInfo(i).Name);
   if (b == Builtin::None) return;
@@ -296,8 +298,6 @@ void stkCalcUserBuiltin(HcContext& c, std::int32_t i) {
   if (c.run.IsParallel) stkExchangeUserVar(c.split, c.views.F4, i);
 }
 
-namespace {
-
 // The kind and the porous model of a porous scalar's name ("_QPorous.n", "_APorous.n"), 0 for a
 // name that is none or a number outside 1..NoFSModel.
 struct PorousScalar {
@@ -327,8 +327,6 @@ float answer(HcContext& c, std::int32_t m, int stage, const At& at) {
   acCallFSModel(c, m, stage, at, value, vec);
   return vec[0];
 }
-
-}  // namespace
 
 void uskCalcPorousScalar(HcContext& c, std::int32_t i, float& value) {
   const PorousScalar q = porousScalarOf(c, c.cas.UserScalar(i).Name);
@@ -390,6 +388,8 @@ void stkCalcPorousScalar(HcContext& c, std::int32_t i, float& value) {
   acSumAcrossProcsR4(c.run, &sum, 1);
   value = sum;
 }
+
+}  // namespace
 
 void CalcUser(HcContext& c, std::int32_t i) {
   const bool builtin = c.cas.UserInfo(i).IsInternal;
