@@ -43,9 +43,11 @@ TEST(AcBindFSModelKindsParallel, KindsAndErrorsOnEveryRank) {
   for (const Row& r : rows) {
     kvtest::TempDir d;
     std::string kid;
-    if (mpitest::run().MyID == 0)
-      kid = d.write("case.kid", std::string("[POROUS MODELS]\nNAME,1,\"Pins\"\nNAMEVF,1,\"") +
-                                    r.NameVF + "\"\n[MAIN]\nNOFSMODEL,0,1\n");
+    // The octree grid, one sub-domain a process.
+    const std::string text = "[PARALL]\nNOSUBDOMUS,0," + std::to_string(mpitest::run().NoProc) +
+                             "\n[POROUS MODELS]\nNAME,1,\"Pins\"\nNAMEVF,1,\"" + r.NameVF +
+                             "\"\n[MAIN]\nNOFSMODEL,0,1\nTYPEMESH,0,3\n";
+    if (mpitest::run().MyID == 0) kid = d.write("case.kid", text);
     HcContext c;
     hctest::readMainOn(c, mpitest::run(), kid);
     acReadPorousModels(c);
