@@ -90,4 +90,31 @@ int waitprogram(int pid) {
   return endstatus(st);
 }
 
+std::vector<std::string> splitCommand(std::string_view command) {
+  std::vector<std::string> argv;
+  std::string word;
+  bool inword = false;
+  char quote = 0;
+  for (const char c : command) {
+    if (quote) {
+      if (c == quote)
+        quote = 0;
+      else
+        word += c;
+    } else if (c == ' ' || c == '\t') {
+      if (inword) argv.push_back(word);
+      word.clear();
+      inword = false;
+    } else {
+      inword = true;
+      if (c == '"' || c == '\'')
+        quote = c;
+      else
+        word += c;
+    }
+  }
+  if (inword) argv.push_back(word);
+  return argv;
+}
+
 }  // namespace os

@@ -4,6 +4,8 @@
 
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace os {
 
@@ -23,5 +25,9 @@ StartResult startprogram(std::span<const std::string> argv, const std::string& o
 // Waits until the program of that pid, started by startprogram, ends: its exit status, or 128
 // plus the number of the signal that ended it; -1 when it cannot be waited for.
 int waitprogram(int pid);
+
+// A command line as an argument list: blanks (and tabs) separate, double quotes and
+// apostrophes group (the quotes themselves left out; an open quote runs to the end).
+std::vector<std::string> splitCommand(std::string_view command);
 
 }  // namespace os

@@ -28,6 +28,8 @@ PACKAGES=(
   # the fonts the tests' pictures are drawn with
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev libqcustomplot-dev libqscintilla2-qt6-dev
   qt6-translations-l10n libgl1-mesa-dri libglu1-mesa-dev xvfb fonts-dejavu-core fonts-liberation
+  # workbench's help page, made from docs/kfile.md
+  python3-markdown
   # FFTW 3 for eddystat's spectra, found by pkg-config
   libfftw3-dev pkg-config
   # Lua 5.2 (C API) for lathe's scripts, found by pkg-config

@@ -6,7 +6,8 @@
 
 namespace hc {
 
-// Registers the models of the folder that the case asks for ([Main] is read): none yet.
+// Registers the models of the folder that the case asks for ([Main] is read): the turbulence
+// framework (turbulence/acTurb.h), which chooses the model of TurbModel itself.
 void registerTurbulenceModels(AcModelRegistry& registry, const AcCase& cas);
 
 }  // namespace hc

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "compile/tests/casebuild_run.h"
+#include "ftools/tests/casebuild_run.h"
 
 using cbtest::CasebuildLineFindings;
 using cbtest::compileok;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "compile/tests/casebuild_run.h"
+#include "ftools/tests/casebuild_run.h"
 
 namespace {
 

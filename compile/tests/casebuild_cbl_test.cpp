@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "casefile/kcbl.h"
-#include "compile/tests/casebuild_run.h"
 #include "compile/tests/usbox.h"
+#include "ftools/tests/casebuild_run.h"
 
 namespace fs = std::filesystem;
 using cbtest::Result;

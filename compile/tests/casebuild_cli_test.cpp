@@ -2,7 +2,7 @@
 // of a statement, and the error file and listing without -list (test catalogue: "C<N>").
 #include <gtest/gtest.h>
 
-#include "compile/tests/casebuild_run.h"
+#include "ftools/tests/casebuild_run.h"
 
 using cbtest::Finding;
 using cbtest::Result;

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "casefile/kgr.h"
-#include "compile/tests/casebuild_run.h"
 #include "compile/tests/cutsphere.h"
 #include "compile/tests/polygonvector.h"
 #include "compile/tests/stlbox.h"
 #include "compile/tests/usbox.h"
+#include "ftools/tests/casebuild_run.h"
 
 using cbtest::Result;
 using cbtest::Sandbox;

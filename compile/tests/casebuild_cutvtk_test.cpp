@@ -17,12 +17,12 @@
 #include "casefile/kgr.h"
 #include "casefile/kvtk.h"
 #include "casefile/uskgeom.h"
-#include "compile/tests/casebuild_run.h"
 #include "compile/tests/cutsphere.h"
 #include "compile/tests/polygonvector.h"
 #include "compile/tests/usbox.h"
 #include "compile/tests/vtkread.h"
 #include "ftools/atCutHex.h"
+#include "ftools/tests/casebuild_run.h"
 
 using cbtest::Result;
 using cbtest::Sandbox;

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "compile/cousGEO.h"
-#include "compile/tests/casebuild_run.h"
+#include "ftools/tests/casebuild_run.h"
 
 namespace {
 

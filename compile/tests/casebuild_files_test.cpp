@@ -9,7 +9,7 @@
 #include <map>
 
 #include "compile/coIO.h"
-#include "compile/tests/casebuild_run.h"
+#include "ftools/tests/casebuild_run.h"
 
 using cbtest::Result;
 using cbtest::Sandbox;

@@ -9,7 +9,7 @@
 
 #include "casefile/kgeo.h"
 #include "casefile/kgr.h"
-#include "compile/tests/casebuild_run.h"
+#include "ftools/tests/casebuild_run.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "compile/tests/casebuild_run.h"
 #include "compile/tests/vtkread.h"
+#include "ftools/tests/casebuild_run.h"
 
 using cbtest::Result;
 using cbtest::Sandbox;

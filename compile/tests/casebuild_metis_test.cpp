@@ -13,7 +13,7 @@
 
 #include "casefile/cord.h"
 #include "casefile/kgr.h"
-#include "compile/tests/casebuild_run.h"
+#include "ftools/tests/casebuild_run.h"
 #include "ftools/tests/kvspawn.h"
 
 using cbtest::Result;

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "compile/tests/casebuild_run.h"
+#include "ftools/tests/casebuild_run.h"
 
 using cbtest::at;
 using cbtest::CasebuildLineFindings;

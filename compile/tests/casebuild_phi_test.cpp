@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "compile/tests/casebuild_run.h"
+#include "ftools/tests/casebuild_run.h"
 
 using cbtest::kfile;
 using cbtest::repeat;

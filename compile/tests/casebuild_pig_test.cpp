@@ -14,8 +14,8 @@
 
 #include "casefile/kgr.h"
 #include "casefile/kpig.h"
-#include "compile/tests/casebuild_run.h"
 #include "compile/tests/usbox.h"
+#include "ftools/tests/casebuild_run.h"
 
 using cbtest::CasebuildGridFindings;
 using cbtest::Finding;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "compile/tests/casebuild_run.h"
+#include "ftools/tests/casebuild_run.h"
 
 using cbtest::compileok;
 using cbtest::Result;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "compile/tests/casebuild_run.h"
 #include "compile/tests/usbox.h"
+#include "ftools/tests/casebuild_run.h"
 
 using cbtest::case4;
 using cbtest::Result;

@@ -13,8 +13,8 @@
 
 #include "casefile/cord.h"
 #include "casefile/kgr.h"
-#include "compile/tests/casebuild_run.h"
 #include "compile/tests/usbox.h"
+#include "ftools/tests/casebuild_run.h"
 
 using cbtest::readGrid;
 using cbtest::Result;

@@ -3,8 +3,8 @@
 
 #include <iterator>
 
-#include "compile/tests/casebuild_run.h"
 #include "ftools/atTOOLS.h"
+#include "ftools/tests/casebuild_run.h"
 
 using cbtest::Finding;
 using cbtest::Result;

@@ -3,7 +3,7 @@
 // from a CP1251 one; the names of the binary variables file keep their byte width.
 #include <gtest/gtest.h>
 
-#include "compile/tests/casebuild_run.h"
+#include "ftools/tests/casebuild_run.h"
 #include "os/atEncoding.h"
 
 using cbtest::Result;

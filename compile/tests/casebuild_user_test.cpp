@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "casefile/kphi.h"
-#include "compile/tests/casebuild_run.h"
+#include "ftools/tests/casebuild_run.h"
 
 using cbtest::at;
 using cbtest::CasebuildLineFindings;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "compile/tests/casebuild_run.h"
+#include "ftools/tests/casebuild_run.h"
 
 using cbtest::Result;
 using cbtest::Sandbox;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "compile/tests/casebuild_run.h"
 #include "compile/tests/usbox.h"
+#include "ftools/tests/casebuild_run.h"
 
 using cbtest::Box4Extra;
 using cbtest::case4;

@@ -13,8 +13,8 @@
 
 #include "compile/cousdata.h"
 #include "compile/tests/casebuild_finding.h"
-#include "compile/tests/casebuild_run.h"
 #include "compile/tests/stlbox.h"
+#include "ftools/tests/casebuild_run.h"
 
 using cbtest::CasebuildGridFindings;
 using cbtest::Finding;

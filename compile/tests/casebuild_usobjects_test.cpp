@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "casefile/kgr.h"
-#include "compile/tests/casebuild_run.h"
 #include "compile/tests/usbox.h"
+#include "ftools/tests/casebuild_run.h"
 
 using cbtest::readGrid;
 using cbtest::Result;

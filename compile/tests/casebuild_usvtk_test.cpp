@@ -16,9 +16,9 @@
 #include "casefile/cord.h"
 #include "casefile/kgr.h"
 #include "casefile/kvtk.h"
-#include "compile/tests/casebuild_run.h"
 #include "compile/tests/usbox.h"
 #include "compile/tests/vtkread.h"
+#include "ftools/tests/casebuild_run.h"
 
 using cbtest::readGrid;
 using cbtest::Result;

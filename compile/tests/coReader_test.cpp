@@ -13,9 +13,9 @@
 #include "compile/coSpeDat.h"
 #include "compile/codata.h"
 #include "compile/comain.h"
-#include "compile/tests/casebuild_run.h"
 #include "ftools/atStop.h"
 #include "ftools/atString.h"
+#include "ftools/tests/casebuild_run.h"
 #include "ftools/tests/kvtest.h"
 
 using namespace co;

@@ -20,9 +20,9 @@
 #include "compile/coStages.h"
 #include "compile/tests/casebuild_finding.h"
 #include "compile/tests/casebuild_inprocess.h"
-#include "compile/tests/casebuild_run.h"
 #include "ftools/atStop.h"
 #include "ftools/testing/allocount.h"
+#include "ftools/tests/casebuild_run.h"
 #include "ftools/tests/kvtest.h"
 
 namespace {

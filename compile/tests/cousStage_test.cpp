@@ -15,7 +15,7 @@
 
 #include "compile/coContext.h"
 #include "compile/tests/casebuild_inprocess.h"
-#include "compile/tests/casebuild_run.h"
+#include "ftools/tests/casebuild_run.h"
 #include "ftools/tests/kvtest.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "casefile/kgr.h"
-#include "compile/tests/casebuild_run.h"
+#include "ftools/tests/casebuild_run.h"
 
 namespace cbtest {
 

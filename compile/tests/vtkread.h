@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "compile/tests/casebuild_run.h"
+#include "ftools/tests/casebuild_run.h"
 #include "ftools/tests/kvspawn.h"
 
 namespace cbtest {

@@ -53,6 +53,10 @@ void acTurbRead(HcContext& c) {
   acSetVariantConst(s.NuTVar, 0.0f);
   std::int32_t& model = c.turb.TurbModel;
   model = 0;
+  if (acHasModel(c.models, kTurbFramework)) {
+    for (AcRunEvents* m : c.models.events) m->readTurbulence(c);
+    return;
+  }
   // The other keys of the section belong to the models' own readers.
   if (c.run.MyID == 0 && acKidSeekSection(c, "Turbulence")) {
     while (acKidNextLine(c)) acKidGetInt(c, "TurbModel", model);

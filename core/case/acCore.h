@@ -63,8 +63,13 @@ void acStopNotAvailable(HcContext& c, std::string_view name, std::string_view de
 
 // ---- turbulence models ------------------------------------------------------------------------
 
-// Every SigmaTur becomes the constant 1 and NuTVar the constant 0; process 0 reads TurbModel of
-// [Turbulence] (when the case has the section) and sends it. A model other than 0 stops.
+// The name under which the turbulence framework (turbulence/) registers.
+inline constexpr std::string_view kTurbFramework = "TurbModel";
+
+// Every SigmaTur becomes the constant 1 and NuTVar the constant 0, TurbModel 0; then the
+// registered turbulence framework reads [Turbulence] (the models' readTurbulence event). Without
+// one, process 0 reads TurbModel of the section (when the case has it) and sends it, and a model
+// other than 0 stops (message 420 "TurbModel" and the number).
 void acTurbRead(HcContext& c);
 
 // What the turbulence tests of the sweep read (core/case/acScheme.h): the sweep counter, the

@@ -161,6 +161,9 @@ struct AcTurb {
   // 0 for none. Empty without wall records.
   std::vector<std::int32_t> WALLTUR;
   std::vector<std::int32_t> MapWALLTUR, clMapWALLTUR;
+  // The model's Read asks for the wall distance LDIS (allocated with the grid's arrays beside
+  // the rules of WDIS and USE_LDIS); no model releases it.
+  bool RequestLDIS = false;
 };
 
 // The porous model being called (acCallFSModel): its number, the stage and the structured CV or

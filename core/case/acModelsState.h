@@ -80,6 +80,9 @@ class AcRunEvents {
   virtual ~AcRunEvents() = default;
   // Start-up, right after the registration: [Main] is read, the case's other sections are not.
   virtual void start(HcContext&) {}
+  // Start-up, at the place of the [Turbulence] section in the case reading, after its defaults
+  // (every SigmaTur 1, NuTVar 0): the turbulence framework reads the section (acTurbRead).
+  virtual void readTurbulence(HcContext&) {}
   // Start-up, after every section of the case is read and before the case is checked.
   virtual void afterRead(HcContext&) {}
   // Start-up, after the grid is read, before the field and model arrays are allocated (what is
@@ -114,6 +117,8 @@ class AcRunEvents {
   virtual void saved(HcContext&, std::string_view /*name*/) {}
   // The step report: each time step, and at the end of a steady run.
   virtual void report(HcContext&) {}
+  // Unsteady run, each time the time loop writes its restart file (.kcp), after it.
+  virtual void restartSaved(HcContext&) {}
   // Unsteady run, once, after the time loop.
   virtual void endRun(HcContext&) {}
   // The finish, on every exit (a fatal error's too), after the case data are freed and the units

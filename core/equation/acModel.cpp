@@ -223,7 +223,7 @@ Needs needsOf(HcContext& c) {
   n.VOF = acFindPhi(s, os, "VOF") != 0;
   bool useLDIS = false;
   acGetLSpeDat(s.SpeDat, os, "USE_LDIS", useLDIS);
-  n.LDIS = n.WDIS || useLDIS;
+  n.LDIS = n.WDIS || useLDIS || c.turb.RequestLDIS;
   n.phaseChange = m.IsVOFMassTransf;
   n.srcTG_NU = s.Src.IsSrcTG_NU;
   if (!(n.flow && n.TG)) return n;
@@ -264,8 +264,9 @@ bool allocrecords(HcContext& c, StkRegistry& reg, std::string_view name, std::ve
   return true;
 }
 
-// The species and enthalpy tables and GFUN, alike on both grid kinds: table(name, array, n,
-// wanted) and array(name, array, wanted) are the grid kind's allocators.
+// The species and enthalpy tables and GFUN (viscous heating or a turbulence model), alike on both
+// grid kinds: table(name, array, n, wanted) and array(name, array, wanted) are the grid kind's
+// allocators.
 template <class Arrays, class Table, class Array>
 void allocheat(const Needs& n, std::int32_t ConcCount, Arrays& a, Table table, Array array) {
   table("CoCP", a.CoCP, ConcCount, n.CoCP);
@@ -275,7 +276,7 @@ void allocheat(const Needs& n, std::int32_t ConcCount, Arrays& a, Table table, A
   array("HHG", a.HHG, n.HHG);
   array("HHGold", a.HHGold, n.HHGold);
   array("HHGold_2", a.HHGold_2, n.HHGold_2);
-  array("GFUN", a.GFUN, n.flow && n.srcTG_NU);
+  array("GFUN", a.GFUN, (n.flow && n.srcTG_NU) || n.turb);
 }
 
 }  // namespace

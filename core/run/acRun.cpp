@@ -272,9 +272,10 @@ void beforesave(HcContext& c) {
   for (AcRunEvents* m : c.models.events) m->beforeSave(c);
 }
 
-// The restart file of the time loop.
+// The restart file of the time loop, then the models' event after it.
 void writekcp(HcContext& c) {
   c.loop.steps->acWriteKCP(c);
+  for (AcRunEvents* m : c.models.events) m->restartSaved(c);
 }
 
 // The reports of the sweep's end after its convergence test: the linear-solver report of a

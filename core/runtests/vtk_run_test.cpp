@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "casefile/krs.h"
+#include "casefile/testing/vtkread.h"
 #include "core/runtests/cavityrun.h"
 #include "core/runtests/sandbox.h"
-#include "casefile/testing/vtkread.h"
 #include "ftools/tests/kvspawn.h"
 
 namespace {

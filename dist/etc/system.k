@@ -36,4 +36,12 @@ macro(BC_SAME, BC_GST, BC_PIG)
 BC_SAME = -1.66E22
 BC_GST = -1.76E22
 BC_PIG = -1.76E22
+! Identifiers of enumerations that casewright writes where a key takes a number
+! (casefile/kfilecodes.h).
+! TypeMesh of [Main]: the grid kind.
+macroint(TM_CARTES, TM_CYLIND, TM_UnCartes, TM_UnCylind)
+TM_CARTES = 1
+TM_CYLIND = 2
+TM_UnCartes = 3
+TM_UnCylind = 4
 [Variables]

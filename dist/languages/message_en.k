@@ -96,6 +96,7 @@
 96# Sources
 97# No time zone (BegTime) in the time grid of an unsteady case
 98# Time table
+101# Turbulent Prandtl numbers
 102# Faulty lines of a variant value
 103# Value not defined
 104# No routine bound to the value

@@ -1,9 +1,11 @@
 #include "gui/common/kvProcess.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QWidget>
 #include <cerrno>
 
 #include "gui/common/kvConfig.h"
@@ -83,7 +85,11 @@ QString ProgramToStart(const QStringList& argv, const QString& folder) {
   return {};
 }
 
-int RunProcess(const QStringList& argv, const QString& folder, bool wait) {
+namespace {
+
+// Starts argv as RunProcess does; window: the window disabled while it runs (nullptr: the call
+// blocks without processing events).
+int RunProcessIn(const QStringList& argv, const QString& folder, bool wait, QWidget* window) {
   const QString program = ProgramToStart(argv, folder);
   if (program.isEmpty()) return -666;
 
@@ -99,9 +105,27 @@ int RunProcess(const QStringList& argv, const QString& folder, bool wait) {
   p.setProcessChannelMode(QProcess::ForwardedChannels);
   p.start();
   if (!p.waitForStarted(-1)) return StartFailed(argv, ENOEXEC);
+  if (window) {
+    QEventLoop loop;
+    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+    const bool enabled = window->isEnabled();
+    window->setEnabled(false);
+    if (p.state() != QProcess::NotRunning) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    window->setEnabled(enabled);
+  }
   p.waitForFinished(-1);
   // A process ended by a signal: the code a shell gives it.
   return p.exitStatus() == QProcess::CrashExit ? 128 + p.exitCode() : p.exitCode();
+}
+
+}  // namespace
+
+int RunProcess(const QStringList& argv, const QString& folder, bool wait) {
+  return RunProcessIn(argv, folder, wait, nullptr);
+}
+
+int RunProcessWaiting(const QStringList& argv, const QString& folder, QWidget& window) {
+  return RunProcessIn(argv, folder, true, &window);
 }
 
 void ListProcesses(QStringList& list) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 namespace gui {
 
 // Starts argv[0] with the other arguments (each passed as it is, blanks included) in the
@@ -15,6 +17,11 @@ namespace gui {
 // "Процесс ", the command line, "не запустился ! Ошибка= " and the system's error code (2: no
 // such program or folder, 13: not executable), and gives -666.
 int RunProcess(const QStringList& argv, const QString& folder, bool wait);
+
+// RunProcess with wait, but the GUI goes on repainting while the process runs: the window is
+// disabled until it ends (no input reaches it), and the events other than user input are
+// processed.
+int RunProcessWaiting(const QStringList& argv, const QString& folder, QWidget& window);
 
 // The program file RunProcess would start for argv in the folder; empty after the same
 // start-failure box when there is none (no argv, a missing folder, a program that cannot be

@@ -157,6 +157,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
           &TMainForm::ProjectSelectionChange);
 
   storage_ = new gui::KvFormStorage(this);
+  ConnectCommands();
   FormCreate();
 }
 
@@ -373,6 +374,12 @@ void TMainForm::EXitClick() {
 void TMainForm::mnuNewProjectClick() {
   gui::MessageDlg("Пока отсутствует возможность:\n:( :(", QMessageBox::Information, QMessageBox::Ok,
                   this);
+}
+
+void TMainForm::CloseSession() {
+  ClearSession(*Views);
+  setWindowTitle(kCaption);
+  EnableTools(1);
 }
 
 bool TMainForm::OpenSession(const QString& fileName) {

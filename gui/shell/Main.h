@@ -77,6 +77,33 @@ class TMainForm : public QMainWindow {
   void GroupTreeChange(QTreeWidgetItem* node);
   void ProjectSelectionChange();
 
+  // Compile (tags 0, 1, 2), run (1 sequential, 2 parallel) and stop.
+  void CompButtonClick(int tag);
+  void pmnuSEQClick(int tag);
+  void StopButtonClick();
+  // The tool commands, in the order of the menus.
+  void TextEditorClick();
+  void PreKvorClick();
+  void PostKvorClick();
+  void PostKvorCopyClick();
+  void ParaViewClick();
+  void VerifyClick();
+  void DatViewClick();
+  void ContourpadClick();
+  void FinmeshClick();
+  void BatchClick();
+  void LatheClick();
+  void RegridClick();
+  void HelpClick();
+  // Tags 1 local kvor.kcfg, 2 global kvor.kcfg, 3 the session file.
+  void EditConfigClick(int tag);
+  void StlViewClick();
+  // The listings (tags 1-7) and the update list.
+  void pmnuCompLSTClick(int tag);
+  void mnuUpdateClick();
+  // The listing file of a tag (1-4, 7) of ResultPath; debug: -1 sequential, else the process.
+  static QString ListingFile(const QString& ResultPath, int tag, int debug = -1);
+
   gui::TKConfig Config;
   TToolCommands Tools;
   TDisplaySettings Settings;
@@ -131,6 +158,9 @@ class TMainForm : public QMainWindow {
   void BuildMenus();
   void BuildToolbar();
   void ApplyDialogFont();
+  void ConnectCommands();
+  // The session closed: the lists emptied, the caption reset, the project tools disabled.
+  void CloseSession();
   gui::KvFormStorage* storage_;
   bool shown_ = false;
   bool configFailed_ = false;

@@ -419,3 +419,11 @@ TEST_F(OsFiles, StartProgramWithoutWaiting) {
 }
 
 }  // namespace
+
+TEST(OsProcess, SplitCommandGroupsQuotedWords) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(os::splitCommand("  prog\t-i:a.k  \"x y\"z 'q \"r' '' "),
+            (V{"prog", "-i:a.k", "x yz", "q \"r", ""}));
+  EXPECT_EQ(os::splitCommand("prog 'open"), (V{"prog", "open"}));
+  EXPECT_EQ(os::splitCommand("   "), V{});
+}

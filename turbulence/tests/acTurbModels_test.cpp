@@ -75,22 +75,18 @@ int addTerms(const hc::AcModelRegistry& r, i32 iphi, const In& in, const Sys& sy
   return asked;
 }
 
-TEST(TurbulenceModels, RegisterNothingForACaseYet) {
-  hc::AcModelRegistry r;
-  hc::registerTurbulenceModels(r, hc::AcCase{});
-  EXPECT_TRUE(r.models.empty());
-}
-
+// The stub joins the term models only, after the folder's turbulence framework (which, without
+// a model read, adds to no variable below).
 TEST(TermModel, RegisteredOnceUnderItsInterfaceOnly) {
   const hc::AcModelRegistry r = registry();
-  ASSERT_EQ(r.models.size(), 1u);
-  EXPECT_EQ(r.terms.size(), 1u);
-  EXPECT_TRUE(r.events.empty());
-  EXPECT_TRUE(r.walls.empty());
+  ASSERT_EQ(r.models.size(), 2u);
+  EXPECT_EQ(r.terms.size(), 2u);
+  EXPECT_EQ(r.events.size(), 1u);
+  EXPECT_EQ(r.walls.size(), 1u);
   EXPECT_TRUE(r.solvers.empty());
   EXPECT_TRUE(r.routines.empty());
   EXPECT_TRUE(hc::acHasModel(r, "stub source"));
-  EXPECT_FALSE(hc::acHasModel(r, "TurbModel"));
+  EXPECT_TRUE(hc::acHasModel(r, "TurbModel"));
 }
 
 // A block of 3 x 2 x 1 held CVs with one halo CV each side along X (the solve range 2..4 by

@@ -60,7 +60,7 @@ void releaseobjects(starterdata& d) {
 bool startcommands(ut::OsRule os, char dl, starterdata& d) {
   for (std::size_t i = 0; i < d.commands.size(); ++i) {
     const std::string command = ft::trimr(d.commands[i]);
-    const std::vector<std::string> argv = splitcommand(command);
+    const std::vector<std::string> argv = os::splitCommand(command);
     const std::string log =
         std::string(kExchangeDir) + dl + "run_" + std::to_string(i + 1) + ".log";
     const os::StartResult r = os::startprogram(argv, log);
@@ -102,33 +102,6 @@ bool readinput(const std::string& name, starterdata& d) {
     c = ft::trimcut(c, kCommandLen);
   }
   return true;
-}
-
-std::vector<std::string> splitcommand(std::string_view command) {
-  std::vector<std::string> argv;
-  std::string word;
-  bool inword = false;
-  char quote = 0;
-  for (const char c : command) {
-    if (quote) {
-      if (c == quote)
-        quote = 0;
-      else
-        word += c;
-    } else if (c == ' ' || c == '\t') {
-      if (inword) argv.push_back(word);
-      word.clear();
-      inword = false;
-    } else {
-      inword = true;
-      if (c == '"' || c == '\'')
-        quote = c;
-      else
-        word += c;
-    }
-  }
-  if (inword) argv.push_back(word);
-  return argv;
 }
 
 std::string starterror(int error, const std::string& program, std::string_view command) {

@@ -44,9 +44,6 @@ bool recreatedirzz(const std::string& name);
 // The commands of multistart.in; false when it cannot be opened, N is no integer or lies
 // outside 1..48, or a command line cannot be read.
 bool readinput(const std::string& name, starterdata& d);
-// A command line as an argument list: blanks (and tabs) separate, double quotes and
-// apostrophes group (the quotes themselves left out).
-std::vector<std::string> splitcommand(std::string_view command);
 // The console line of a failed start: the kind of failure by the system's error number, two
 // blanks and the command.
 std::string starterror(int error, const std::string& program, std::string_view command);

@@ -167,8 +167,8 @@ class Context {
     c_->field.NoResStep = step;
     return stopline([&] { ls::lsLoadFieldData(*c_); });
   }
-  // The statements run as a block (KRS unless named: TimeValues, PATCH2D) from line 2 of the script: "" or the
-  // error line.
+  // The statements run as a block (KRS unless named: TimeValues, PATCH2D) from line 2 of the
+  // script: "" or the error line.
   std::string block(const std::string& statements, const std::string& name = "KRS") {
     const ft::OsRule os = c_->script.os;
     c_->script = ft::LsScript{};  // a reader of its own: the last block may have stopped mid-way

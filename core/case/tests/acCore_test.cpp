@@ -66,7 +66,8 @@ TEST(AcStopNotAvailable, FeaturesNotBuiltYet) {
 }
 
 // The rule of a case that asks for a model: a model registered under the name the case asks
-// for lets the step pass, a model of another name does not.
+// for lets the step pass (the turbulence framework's name leaves the section to it), a model of
+// another name does not.
 TEST(AcRequireModel, ARegisteredModelOfTheNamePasses) {
   struct Named final : AcNamedModel {
     using AcNamedModel::AcNamedModel;
@@ -77,7 +78,7 @@ TEST(AcRequireModel, ARegisteredModelOfTheNamePasses) {
     const hctest::Ended e = hctest::run([&] { acTurbRead(t.c); });
     const bool turb = std::string(name) == "TurbModel";
     EXPECT_EQ(e.code, turb ? INT_MIN : 777) << name;
-    EXPECT_EQ(t.c.turb.TurbModel, 2) << name;
+    EXPECT_EQ(t.c.turb.TurbModel, turb ? 0 : 2) << name;
     EXPECT_EQ(e.console, turb ? Lines() : Lines({"C1", "C420", "TurbModel", "2"})) << name;
   }
 }

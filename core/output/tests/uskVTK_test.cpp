@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "casefile/testing/vtkread.h"
 #include "casefile/tests/kvtkfile.h"
 #include "core/base/acContext.h"
 #include "core/case/acPHI.h"
@@ -20,7 +21,6 @@
 #include "core/testing/hctest.h"
 #include "core/testing/stkcase.h"
 #include "core/testing/uskgradbox.h"
-#include "casefile/testing/vtkread.h"
 #include "ftools/tests/kvtest.h"
 
 namespace {

@@ -112,12 +112,6 @@ TEST(Multistart, CommandLinesAsArgumentLists) {
   // under the Windows rules the names take "\"
   EXPECT_EQ(kvtest::bytesOf(t.str() + "/exchange\\run_1.log"), "args:\n");
   EXPECT_EQ(kvtest::bytesOf(t.str() + "/exchange\\run_2.log"), "args: [a b] [c]\n");
-  using multistart::splitcommand;
-  using V = std::vector<std::string>;
-  EXPECT_EQ(splitcommand("  prog\t-i:a.k  \"x y\"z 'q \"r' '' "),
-            (V{"prog", "-i:a.k", "x yz", "q \"r", ""}));
-  EXPECT_EQ(splitcommand("prog 'open"), (V{"prog", "open"}));
-  EXPECT_EQ(splitcommand("   "), V{});
 }
 
 TEST(Multistart, AFailedStartEndsTheRunAfterWaitingForTheStarted) {
