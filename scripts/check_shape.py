@@ -153,8 +153,10 @@ COUNTS = [
     # step's later parts (UskVOFSteps, 9), which their issues fill; 502 with the free surface
     # moved into core/vof, which keeps its own count below; 495 with seven routines used only
     # in their own file declared there (the structured temperature and outer-value kits, the
-    # structure exchange, the user-variable ends ...)
-    Count("core/equation routines taking HcContext", 495, ("core",), HC_CONTEXT,
+    # structure exchange, the user-variable ends ...); 496 with the porous models' sources of
+    # the other variables in the porous sources' file (uskAddPorousModelSources, called from
+    # the sources step, where a stub had stood)
+    Count("core/equation routines taking HcContext", 496, ("core",), HC_CONTEXT,
           headers_only=True, subfolder="core/equation", declarations=True),
     # the free surface's: 19 when it moved out of core/equation (the 9 of the seam, the step,
     # its services and the model's entries); 16 with the node values, the face fractions and

@@ -228,11 +228,12 @@ void kvor_set_one_variant_sub(const char* name, const int* nname, void** handle,
 
 void kvor_set_fs_model_virtual(const int* model, void (*sub)(const int*, float*, float*)) {
   hc::HcContext& c = running();
+  // A number outside the table, or a model of another kind, is refused there (133).
+  hc::acSetFSModelProc(c, *model, hc::fsModelProc);
   if (hc::gUser == nullptr || *model < 1 || *model > c.cas.FSmodel.size()) return;
   std::vector<void (*)(const int*, float*, float*)>& t = hc::gUser->fsSub;
   if (t.size() <= static_cast<std::size_t>(*model)) t.resize(static_cast<std::size_t>(*model) + 1);
   t[static_cast<std::size_t>(*model)] = sub;
-  hc::acSetFSModelProc(c, *model, hc::fsModelProc);
 }
 
 // A user field of the name over the held CVs, zero-filled; the same name gives the same field.

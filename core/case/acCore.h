@@ -88,19 +88,27 @@ void stkRefreshUnsetBoundaryValues(HcContext& c, std::int32_t iphi);
 
 void stkAxisTreatment(HcContext& c, std::int32_t iphi);
 
-// ---- other physical models and the porous (FS) models ---------------------------------------
+// ---- the porous (FS) models ------------------------------------------------------------------
 
-// The discrete-particle model (special datum IsUseLDPM) needs its model (acRequireModel).
-void acCheckParticleModel(HcContext& c);
+// A parameter of the current porous model (c.fscall.Model): the name is its trimmed Name, "."
+// and the key, cut at 100 characters, found in the parameter table without regard to case.
+// value is 0 unless found. Not found: false, and with `required` the error 129 with the name.
+bool acGetFSParam(HcContext& c, std::string_view key, float& value, bool required = true);
 
-// The porous models: completion and check of their records (a case with porous models needs
-// the model of their kinds, acRequireModel) and the initial state.
+// The first porous model whose Name equals name (trimmed, without regard to case); 0 for none.
+std::int32_t acFindFSModel(const HcContext& c, std::string_view name);
+
+// Step 8 of the variant check: the routine of each porous model. "$$VF" (blank-padded) must have
+// the one the user code bound (else 134 with the Name); another NameVF must be one of the five
+// built-in kinds (else 135 with it) and takes the routine of the model that has the kind
+// (acPorousKind, core/case/acModels.h): a kind no model has stops (420 naming it). The
+// collective check ends it.
 void acBindFSModelKinds(HcContext& c);
 
-// The initial state of the porous models and the flow fraction `Porous` of every cell: 1, but
-// 0 in a cell of structure material alone (no porous structure can exist yet: a case with
-// porous models stops at start-up); the earlier time levels start equal to it, unless a restart
-// gave them back (IsTimeRestart).
+// Stage 2 of every porous model, then the flow fraction `Porous` of every cell: 0 in a cell of
+// structure material alone (structured: the structure bit of the CV map without the flow bit),
+// else 1; the earlier time levels start equal to it, unless a restart gave them back
+// (IsTimeRestart); the collective check.
 void acFSModelsInit(HcContext& c);
 
 // Runs the routine of porous model `model` for the stage at structured CV `at`: the model
@@ -117,6 +125,13 @@ void acCallFSModel(HcContext& c, std::int32_t model, int stage, const CvPos& at,
 void acCallFSModel(HcContext& c, std::int32_t model, int stage, std::int32_t cell, float& value,
                    std::array<float, 3>& vec);
 
+// The same for the current model at the current position (the real(8) value plays no part).
+void acCallFSModelR8(HcContext& c, int stage, float& value, std::array<float, 3>& vec, double);
+
+// The tubes (or holes) per unit area of the current model: stage 9 at the first own cell (CV),
+// its first axis value into value.
+void acFSModelTubesPerArea(HcContext& c, float& value, double x);
+
 // The porous models' routines at a stage: every model of the table in order, at no position,
 // the answers discarded.
 void acCallAllFSModels(HcContext& c, int stage);
@@ -126,14 +141,18 @@ void acCallAllFSModels(HcContext& c, int stage);
 void acFSModelsOnAlloc(HcContext& c);
 void acFSModelsOnFree(HcContext& c);
 
-// The flow fraction Porous of the cells of porous models, from stage 6 of their model (every
-// sweep start and before the first time step), and the porous models' section of the case
-// summary: both come with the porous kinds (a case with porous models stops before either).
+// The flow fraction Porous of every local cell (structured: held CV whose map has bit 0 clear)
+// of a porous model: the first axis value of its stage 6 (every sweep start and before the first
+// time step). Nothing without porous models.
 void acSetFSModelCellValue(HcContext& c);
+
+// The porous models' section of the case summary: the title (2), per model its header
+// ` FS( 1): "BED" `, its stage 3, the MassMode (3) and every parameter whose name begins with
+// the model's Name, by the rest of the name.
 void acPrintFSModels(HcContext& c);
 
-// Binds routine proc to porous model `model` (a user kind, or a stub model of a test); a
-// number outside the table binds nothing.
+// Binds routine proc to porous model `model`, which must be one of the table with NameVF
+// "$$VF"; else the error 133 with "IFS= " and the number.
 void acSetFSModelProc(HcContext& c, std::int32_t model, FSModelProc proc);
 
 // The kind code of porous model `model`: the MassMode of its record (0 while none is set).

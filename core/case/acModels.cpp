@@ -24,6 +24,8 @@ void acRegisterModel(AcModelRegistry& r, std::shared_ptr<AcNamedModel> model) {
   join(r.walls, m);
   join(r.solvers, m);
   join(r.routines, m);
+  join(r.porous, m);
+  join(r.values, m);
   r.models.push_back(std::move(model));
 }
 
@@ -63,6 +65,27 @@ void acWallCoefs(HcContext& c, i32 iphi) {
 double acWallGamma(const AcModelRegistry& r, const AcWallFace& f) {
   AcWallModel* w = acWallModelFor(r, f.iphi);
   return w != nullptr ? w->wallGamma(f) : f.gam;
+}
+
+FSModelProc acPorousKindRoutine(const AcModelRegistry& r, std::string_view kind) {
+  FSModelProc routine = nullptr;
+  for (AcPorousKinds* m : r.porous)
+    if (m->acPorousKind(kind, routine)) return routine;
+  return nullptr;
+}
+
+float omS2SZoneRadFlow(const AcModelRegistry& r, std::string_view zone) {
+  float flow = 0.0f;
+  for (AcModelValues* m : r.values)
+    if (m->zoneRadFlow(zone, flow)) return flow;
+  return 0.0f;
+}
+
+double omMHDForceSum(HcContext& c, i32 d, i32 iv) {
+  double sum = 0.0;
+  for (AcModelValues* m : c.models.values)
+    if (m->mhdForceSum(c, d, iv, sum)) return sum;
+  return 0.0;
 }
 
 }  // namespace hc

@@ -61,4 +61,16 @@ void acWallCoefs(HcContext& c, i32 iphi);
 // f.gam without one.
 double acWallGamma(const AcModelRegistry& r, const AcWallFace& f);
 
+// The routine of the porous kind of the name (trimmed, upper-cased) from the first model that
+// has it (acPorousKind); null when none has.
+FSModelProc acPorousKindRoutine(const AcModelRegistry& r, std::string_view kind);
+
+// The net radiative heat flow into the radiation zone of the name (W) from the model that has
+// it, 0 without one.
+float omS2SZoneRadFlow(const AcModelRegistry& r, std::string_view zone);
+
+// The MHD force along axis d (0..2) summed over the flow cells, iv the velocity variable of the
+// axis, from the model that has it; 0 without one.
+double omMHDForceSum(HcContext& c, i32 d, i32 iv);
+
 }  // namespace hc

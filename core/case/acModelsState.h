@@ -10,7 +10,9 @@
 //   AcTermModel    terms added into the system of an equation at its sources step;
 //   AcWallModel    the diffusion coefficients of the wall faces;
 //   AcVarSolver    a variable the model solves itself, in place of the generic solve;
-//   AcRoutines     routines a case binds to a property or a condition by name.
+//   AcRoutines     routines a case binds to a property or a condition by name;
+//   AcPorousKinds  the routines of the porous models' kinds;
+//   AcModelValues  values other parts of the solver ask of a model directly.
 //
 // Where a model's work needs the solver's state it is handed the context once, at the entry,
 // and passes kits of what it reads further in; the terms and the wall faces are handed only
@@ -30,6 +32,8 @@ namespace hc {
 
 struct HcContext;
 struct AcCase;
+// The routine of a porous model's kind (core/case/acSourceData.h).
+using FSModelProc = void (*)(HcContext& c, std::int32_t model);
 struct StkSystem;
 struct StkTermInputs;
 struct UskSystem;
@@ -182,6 +186,27 @@ class AcRoutines {
   virtual bool bindRoutine(std::string_view name, VariantFn& fn, const void*& state) = 0;
 };
 
+// The routines of the porous models' built-in kinds.
+class AcPorousKinds {
+ public:
+  virtual ~AcPorousKinds() = default;
+  // At start-up, for each porous model of a built-in kind: sets routine when the model has the
+  // kind of the name (its NameVF, trimmed and upper-cased); false otherwise.
+  virtual bool acPorousKind(std::string_view name, FSModelProc& routine) = 0;
+};
+
+// Values other parts of the solver ask of a model directly; false: the model has none.
+class AcModelValues {
+ public:
+  virtual ~AcModelValues() = default;
+  // The net radiative heat flow into the radiation zone of the name, W (the formulas'
+  // TotRadFLUX).
+  virtual bool zoneRadFlow(std::string_view /*zone*/, float& /*flow*/) { return false; }
+  // The sum of the MHD force along axis d (0..2) over the flow cells, the velocity variable of
+  // the axis iv (the momentum balance of the turbulence statistics).
+  virtual bool mhdForceSum(HcContext&, i32 /*d*/, i32 /*iv*/, double& /*sum*/) { return false; }
+};
+
 // ---- the registry ---------------------------------------------------------------------------
 
 struct AcModelRegistry;
@@ -200,6 +225,8 @@ struct AcModelRegistry {
   std::vector<AcWallModel*> walls;
   std::vector<AcVarSolver*> solvers;
   std::vector<AcRoutines*> routines;
+  std::vector<AcPorousKinds*> porous;
+  std::vector<AcModelValues*> values;
 };
 
 }  // namespace hc

@@ -124,6 +124,34 @@ void bcastmodel(const NtRun& r, TFSModel& f) {
   acBcastReal3(r, f.ROTBCENTRE[0], f.ROTBCENTRE[1], f.ROTBCENTRE[2]);
 }
 
+// The flow fraction of every cell at the initial state: 0 in a cell of structure material alone,
+// else 1 (a CV of no material, as the boundary CVs of the structured grid are, keeps 1: its faces
+// with the flow keep their whole conductance); the old levels start from it, unless the restart
+// gave them back.
+void initporosity(HcContext& c) {
+  const bool unsteady = !c.cas.Main.isSteady && !c.loop.set.IsTimeRestart;
+  if (c.cas.IsUnstructured) {
+    AcUskModelArrays& a = c.marr.u;
+    if (!a.Porous.allocated()) return;
+    const UskGrid& g = c.ugrid.grid;
+    for (std::int32_t i = a.Porous.lo(0); i <= a.Porous.hi(0); ++i)
+      a.Porous(i, 1) = g.usmatf(i) == 0 && g.usmats(i) != 0 ? 0.0f : 1.0f;
+    for (cf::Array<float, 2>* old : {&a.PorousOld, &a.PorousOld_2})
+      if (unsteady && old->allocated()) *old = a.Porous;
+    return;
+  }
+  AcStkModelArrays& a = c.marr.s;
+  if (a.Porous.empty()) return;
+  const std::span<float> porous = a.Porous.span();
+  const std::span<const std::int32_t> map = c.stk.mapcv.span();
+  // Without the flag words (a grid not read yet) every CV counts as flow.
+  const bool flags = map.size() == porous.size();
+  for (std::size_t q = 0; q < porous.size(); ++q)
+    porous[q] = flags && (map[q] & (kMapFlow | kMapStruct)) == kMapStruct ? 0.0f : 1.0f;
+  for (cf::Array3<float>* old : {&a.PorousOld, &a.PorousOld_2})
+    if (unsteady && !old->empty()) std::copy(porous.begin(), porous.end(), old->span().begin());
+}
+
 }  // namespace
 
 void acReadPorousModels(HcContext& c) {
@@ -152,28 +180,10 @@ void acReadPorousModels(HcContext& c) {
 }
 
 void acFSModelsInit(HcContext& c) {
-  // The old levels start from the porosity, unless the restart gave them back.
-  const bool unsteady = !c.cas.Main.isSteady && !c.loop.set.IsTimeRestart;
-  if (c.cas.IsUnstructured) {
-    AcUskModelArrays& a = c.marr.u;
-    if (!a.Porous.allocated()) return;
-    const UskGrid& g = c.ugrid.grid;
-    for (std::int32_t i = a.Porous.lo(0); i <= a.Porous.hi(0); ++i)
-      a.Porous(i, 1) = g.usmatf(i) == 0 && g.usmats(i) != 0 ? 0.0f : 1.0f;
-    for (cf::Array<float, 2>* old : {&a.PorousOld, &a.PorousOld_2})
-      if (unsteady && old->allocated()) *old = a.Porous;
-    return;
-  }
-  AcStkModelArrays& a = c.marr.s;
-  if (a.Porous.empty()) return;
-  const std::span<float> porous = a.Porous.span();
-  const std::span<const std::int32_t> map = c.stk.mapcv.span();
-  // Without the flag words (a grid not read yet) every CV counts as flow.
-  const bool flags = map.size() == porous.size();
-  for (std::size_t q = 0; q < porous.size(); ++q)
-    porous[q] = flags && (map[q] & (kMapFlow | kMapStruct)) == kMapStruct ? 0.0f : 1.0f;
-  for (cf::Array3<float>* old : {&a.PorousOld, &a.PorousOld_2})
-    if (unsteady && !old->empty()) std::copy(porous.begin(), porous.end(), old->span().begin());
+  constexpr int kFSStageInit = 2;
+  acCallAllFSModels(c, kFSStageInit);
+  initporosity(c);
+  acCheckErrors(c);
 }
 
 }  // namespace hc

@@ -148,23 +148,12 @@ void readscalars(HcContext& c) {
   for (std::int32_t i = 1; i <= n; ++i) s.UserScalar(i).IsInternal = !defined(s.UserScalarForm(i));
 }
 
-// The built-in routines of a name are not part of the solver yet: a variable or scalar that
-// would need one stops the run before it starts.
-void refusebuiltin(HcContext& c, std::string_view what, const std::string& name, bool internal,
-                   std::int32_t mask) {
-  if (internal && mask != 0) acStopNotAvailable(c, what, ft::trimr(name));
-}
-
 }  // namespace
 
 void acReadUserVariables(HcContext& c) {
   AcCase& s = c.cas;
   if (s.UserInfo.allocated) readvariables(c);
   if (s.UserScalar.allocated) readscalars(c);
-  for (const TUserInfo& u : s.UserInfo.e)
-    refusebuiltin(c, "User Variables", u.Name, u.IsInternal, u.EntryCalc);
-  for (const TUserScalar& u : s.UserScalar.e)
-    refusebuiltin(c, "User Scalars", u.Name, u.IsInternal, u.EntryCalc);
 }
 
 std::string acUserEventText(std::int32_t mask, std::int32_t iphi, bool withFVE) {

@@ -28,8 +28,8 @@ enum AcUserEvent : int {
 // Every process. Sets the defaults of both tables; process 0 reads [User Variables] and [User
 // Scalars] (a number above the table in a key line is message 25 with the key; a user-scalar
 // table over anything but the time is message 102 with its key: a scalar is computed with no
-// current CV); broadcasts; derives IsInternal. A variable or scalar without a Calc variant
-// that an event computes stops with message 420 naming it (no built-in routine is available).
+// current CV); broadcasts; derives IsInternal: a variable or scalar without a Calc variant is
+// a built-in one, computed by its name (core/equation/acUserCalc.h).
 void acReadUserVariables(HcContext& c);
 
 // The event text of a mask: "(" and the word of each set bit with a comma, the last comma

@@ -28,6 +28,8 @@
 
 namespace hc {
 
+// The reference total of the velocity components for the residuals of a velocity variable (used
+// by the residual below it).
 static void acCalcVelRefTot(HcContext& c);
 
 namespace {

@@ -167,4 +167,24 @@ void uskAddPorousSpeciesSource(HcContext& c, std::int32_t& k) {
   c.res.CurRefTotRes = term;
 }
 
+void uskAddPorousModelSources(HcContext& c) {
+  const UskCellSourceKit kit = uskCellSourceKit(c.usrc);
+  const bool structure = c.usrc.PhaseMode == AcPhaseMode::Struct;
+  const int stage = 37 + c.usrc.iphi;
+  double term = c.res.CurRefTotRes;
+  forModelCells(c, [&](i32 P, i32 model) {
+    double d = 0;
+    if (!structure) {
+      d = ask(c, model, 10, P).out2;
+      if (std::isnan(d) || d < 0) d = 0;
+    }
+    const Answer r = ask(c, model, stage, P);
+    const double coef = (double{r.out1} + d) * volume(c, P);
+    // A negative coefficient only strengthens the diagonal.
+    uskAddCellSource(kit, P, false, std::abs(coef), coef >= 0 ? double{r.out2} : kit.phi(P), 0,
+                     term);
+  });
+  c.res.CurRefTotRes = term;
+}
+
 }  // namespace hc

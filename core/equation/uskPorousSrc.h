@@ -34,4 +34,9 @@ void uskAddPorousHeatSources(HcContext& c);
 // kinds nothing.
 void uskAddPorousSpeciesSource(HcContext& c, std::int32_t& k);
 
+// Any other variable i of a flow or structure phase: the stage 37 + i answers (coefficient a,
+// value v) and, in the flow, the rate m of stage 10 (negative or NaN 0) give the linear source
+// (a + m)·V toward v; a negative coefficient only adds its size to the diagonal.
+void uskAddPorousModelSources(HcContext& c);
+
 }  // namespace hc

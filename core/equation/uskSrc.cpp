@@ -592,10 +592,6 @@ void uskAddModelSources(HcContext& c) {
   UskSrcState& s = c.usrc;
   const i32 iphi = s.iphi;
   const bool porous = c.cas.Main.NoFSModel > 0;
-  // The model sources still to come stop where the case needs them.
-  const auto toCome = [&](bool needed, std::string_view name) {
-    if (needed) acStopNotAvailable(c, name, "");
-  };
   bool other = false;
   if (acIsIndex(iphi, x.IPF)) {
     if (porous) uskAddPorousMassSource(c);
@@ -631,9 +627,8 @@ void uskAddModelSources(HcContext& c) {
   } else {
     other = true;
   }
-  toCome(
-      other && porous && (s.PhaseMode == AcPhaseMode::Flow || s.PhaseMode == AcPhaseMode::Struct),
-      "uskAddPorousModelSources");
+  if (other && porous && (s.PhaseMode == AcPhaseMode::Flow || s.PhaseMode == AcPhaseMode::Struct))
+    uskAddPorousModelSources(c);
   uskAddTermModels(c);
   // The periodic inlet generator holds the pressure correction of the reference cell at 0.
   if (acIsIndex(iphi, x.IPF)) uskCheckRPNaN(c, 3);

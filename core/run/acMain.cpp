@@ -327,7 +327,6 @@ void acSolverInit(HcContext& c) {
 
   // 32-38. The initial state, with the models' events before and after it.
   acInitState(c);
-  acCheckParticleModel(c);
   for (AcRunEvents* m : c.models.events) m->afterInit(c);
   acCheckErrors(c);
   if (c.run.IsParallel) {

@@ -78,9 +78,10 @@ Lines trimmed(const Lines& lines) {
 // exactly the [MAIN] values and the PHI table casebuild wrote (written back as casebuild writes
 // them), and on 2 processes the [PARALL] values too. For the runs on several processes the grid
 // counts and the split are set in the compiled case. hydrocore ends with 0 serially and on 3
-// processes (with the compiled grid counts, as it reads the grid file); the steady fixture asks for
-// PIMPLE in a steady run and stops, and the formulas fixture, which solves the enthalpy HG beside
-// TG, stops when the model is read.
+// processes (with the compiled grid counts, as it reads the grid file); the steady fixture has a
+// melt variable, which stops the set-up before the case check (the melting model is not built
+// yet; its PIMPLE in a steady run stops there, acCase_test), and the formulas fixture, which solves
+// the enthalpy HG beside TG, stops when the model is read.
 TEST(CompiledCase, ReaderHoldsWhatCasebuildWrote) {
   struct Case {
     const char* folder;
@@ -90,7 +91,7 @@ TEST(CompiledCase, ReaderHoldsWhatCasebuildWrote) {
     Lines stop;  // the console after the banner; empty: hydrocore ends normally
   };
   const Case cases[] = {
-      {"kid", "steady.k", "", "steady.kid", {"C1", "C19", ":PIMPLE & IsSTEADY = .TRUE.", "!!!"}},
+      {"kid", "steady.k", "", "steady.kid", {"C1", "C420", "omMelt", "MELT"}},
       {"kid", "formulas.k", "heat.tab", "formulas.kid", {"C1", "PHI variable HG:", "C187"}},
       {"../examples/cavity", "cavity.k", "", "cavity.kid", {}},
   };
@@ -185,6 +186,14 @@ TEST(CompiledCase, FeaturesNotYetAvailable) {
        "Used(PF, UGX, UGY)",
        "Used(PF, UGX, UGY, VOF)",
        {"C1", "C420", "VOF", "IVOF=4"}},
+      {"melting",
+       "Used(PF, UGX, UGY)",
+       "Used(PF, UGX, UGY, MELT)",
+       {"C1", "C420", "omMelt", "MELT"}},
+      {"particles",
+       "[Special Data]",
+       "[Special Data]\nL(\"IsUseLDPM\") = T",
+       {"C1", "C420", "omDPM", "IsUseLDPM=T"}},
   };
   const fs::path kfile = fs::path(KV_TESTDATA) / "../examples/cavity/cavity.k";
   for (const Case& k : cases) {

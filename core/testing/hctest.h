@@ -54,6 +54,12 @@ inline void readMainOn(hc::HcContext& c, const hc::NtRun& run, const std::string
   hc::acAllocCaseTables(c);
 }
 
+// Porous models 1..n of the user kind "$$VF" (the kind a routine of acSetFSModelProc binds to).
+inline void userKindModels(hc::HcContext& c, std::size_t n) {
+  c.cas.FSmodel.e.assign(n, hc::TFSModel{});
+  for (hc::TFSModel& f : c.cas.FSmodel.e) f.NameVF = "$$VF";
+}
+
 // A serial context with the test catalogue and the compiled case `kid` open, as the start-up
 // leaves it (CaseBase "<folder>/case").
 struct OpenCase {

@@ -153,7 +153,7 @@ struct PairBox : asmtest::AsmBox {
   void porousModel(std::array<i32, 3> lo, std::array<i32, 3> hi) {
     c.cas.Main.NoFSModel = 1;
     c.cas.IsFSModel = true;
-    c.cas.FSmodel.e.resize(1);
+    hctest::userKindModels(c, 1);
     hc::acSetFSModelProc(c, 1, stubModel);
     c.stk.NoFSModel = 1;
     for (i32 iz = lo[2]; iz <= hi[2]; ++iz)

@@ -7,6 +7,8 @@
 ! 125: edition text of the banner; left unset, so no edition block is shown.
 [Solver]
 1# Solver error
+2# Porous structure models
+3# Mass source
 4# The file is not of the expected kind
 5# The grid file does not fit the case
 6# Patches
@@ -119,8 +121,12 @@
 123# Gas velocity variable missing along the axis
 126# Periodic flow driven by the mass rate (DEV_MODE=1)
 127# is not available in a parallel run on a structured grid
+129# Porous-model parameter not found:
 131# L2 models need an unstructured grid
 132# The number of L2 models must equal the number of porous models
+133# No user routine can be bound to porous model:
+134# Porous model without its user routine:
+135# Unknown porous-model kind:
 136# More than one sub-domain along a direction with one CV
 137# Mixture property model
 138# Start:

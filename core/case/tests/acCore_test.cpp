@@ -54,10 +54,6 @@ TEST(AcStopNotAvailable, FeaturesNotBuiltYet) {
        "[TURBULENCE]\nTURBMODEL,0,2\n[MAIN]\n",
        acTurbRead,
        {"C1", "C420", "TurbModel", "2"}},
-      {"porous models",
-       "[MAIN]\nNOFSMODEL,0,1\n",
-       acBindFSModelKinds,
-       {"C1", "C420", "NoFSModel", "1"}},
       {"no porous model", "[MAIN]\nNOFSMODEL,0,0\n", acBindFSModelKinds, {}},
       {"new run", "[MAIN]\nSTARTMODE,0,1\n", acInitState, {}},
   };
@@ -66,17 +62,6 @@ TEST(AcStopNotAvailable, FeaturesNotBuiltYet) {
     const hctest::Ended e = hctest::run([&] { k.step(t.c); });
     EXPECT_EQ(e.code, k.console.empty() ? INT_MIN : 777) << k.name;
     EXPECT_EQ(e.console, k.console) << k.name;
-  }
-}
-
-// The discrete-particle model is switched on by its special datum.
-TEST(AcStopNotAvailable, DiscreteParticleModel) {
-  for (const bool on : {false, true}) {
-    Case t("[MAIN]\n");
-    t.c.cas.SpeDat.l = {{"ISUSELDPM"}, {on}};
-    const hctest::Ended e = hctest::run([&] { acCheckParticleModel(t.c); });
-    EXPECT_EQ(e.code, on ? 777 : INT_MIN);
-    EXPECT_EQ(e.console, on ? Lines({"C1", "C420", "IsUseLDPM", "T"}) : Lines());
   }
 }
 

@@ -88,8 +88,8 @@ TEST(AcReadUserVariables, RecordsVariantsAndListing) {
   EXPECT_EQ(got, want);
 }
 
-// Refused sections: numbers above the tables (25), a scalar table over x (102), and a variable or
-// scalar that an event computes without a Calc variant (420, no built-in routine yet).
+// Refused sections: numbers above the tables (25), a scalar table over x (102); a variable or
+// scalar that an event computes without a Calc variant is a built-in one, accepted.
 TEST(AcReadUserVariables, RefusedSections) {
   struct Case {
     std::string text;
@@ -110,11 +110,11 @@ TEST(AcReadUserVariables, RefusedSections) {
        777,
        {"C1", "C102", "Calc"}},
       {"[USER VARIABLES]\nNAME,1,\"Wall_Dist\"\nENTRYCALC,1,1\n[USER SCALARS]\n" + calc,
-       777,
-       {"C1", "C420", "User Variables", "Wall_Dist"}},
+       INT_MIN,
+       {}},
       {"[USER VARIABLES]\n" + calc + "[USER SCALARS]\nNAME,1,\"Mass\"\nENTRYCALC,1,4\n",
-       777,
-       {"C1", "C420", "User Scalars", "Mass"}},
+       INT_MIN,
+       {}},
   };
   for (const Case& k : cases) {
     hctest::TablesCase t(k.text + main);

@@ -77,7 +77,7 @@ struct L2Box {
     sp.refine = false;
     usktest::gradBox(c, sp, {{"TG", 4}});
     hc::UskGrid& g = c.ugrid.grid;
-    c.cas.FSmodel.e.resize(1);
+    hctest::userKindModels(c, 1);
     hc::acSetFSModelProc(c, 1, stubModel);
     for (i32 cell = g.IpCVF; cell <= g.IpCVL; ++cell) {
       g.usmodelfs(cell) = g.cells(cell).ix == 1 ? 0 : 1;

@@ -344,7 +344,7 @@ TEST(StkPorousResistance, StubModelGivesTheResistance) {
   for (const Row& w : rows)
     for (i32 k = 1; k <= 3; ++k) {
       MomBox b(sp, {"UGX", "UGY", "UGZ"});
-      b.c.cas.FSmodel.e.resize(1);
+      hctest::userKindModels(b.c, 1);
       acSetFSModelProc(b.c, 1, stubModel);
       b.c.stk.g.ModelFS(3, 3, 3) = 1;
       b.fill(b.c.marr.s.Porous, 0.8f);
@@ -371,9 +371,8 @@ TEST(StkPorousResistance, StubModelGivesTheResistance) {
 TEST(AcCallFSModel, AnswersOfTheBoundModel) {
   MgStructSpec sp;
   MomBox b(sp, {"UGX"});
-  b.c.cas.FSmodel.e.resize(2);
+  hctest::userKindModels(b.c, 2);
   acSetFSModelProc(b.c, 2, stubModel);
-  acSetFSModelProc(b.c, 3, stubModel);  // outside the table: nothing
   stub = StubModel{4.5f, {1.0f, 2.0f, 3.0f}, {}, {}};
   float value = -1.0f;
   std::array<float, 3> vec{-1.0f, -1.0f, -1.0f};

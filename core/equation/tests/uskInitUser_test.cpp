@@ -5,6 +5,7 @@
 // "C<N>").
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "core/equation/acInitFields.h"
 #include "core/equation/acUserCalc.h"
 #include "core/testing/uskfields.h"
+#include "ftools/atVector.h"
 
 namespace {
 
@@ -112,6 +114,65 @@ TEST(UskTableArg, ReadsTheCell) {
   for (const Case& k : cases) EXPECT_EQ(acTableArgValue(c, k.arg, cell), k.want) << k.arg;
   for (const i32 outside : {0, g.IpCVL + 1})
     for (const i32 arg : {5, 1002, -1}) EXPECT_EQ(acTableArgValue(c, arg, outside), 0.0f) << arg;
+}
+
+// Built-in user variables on the octree box: the name (any case) selects the field, over the
+// own cells of the variable's phase; the cylindrical radius and angle about (X0.CYL, Y0.CYL), the
+// spherical angle about the origin (no centre data), the tangential velocity about PolarCenter;
+// a name with one more letter selects nothing.
+TEST(UskCalcUserBuiltin, GeometryAndVelocityByName) {
+  Box b;
+  HcContext& c = b.c;
+  const UskGrid& g = c.ugrid.grid;
+  const Lines names = {"rcyl", "FiCYL", "TetaSPHE", "RCYLX"};
+  for (i32 i = 1; i <= 4; ++i) {
+    TUserInfo& u = c.cas.UserInfo(i);
+    u.Name = names[static_cast<std::size_t>(i - 1)];
+    u.IsInternal = true;
+    u.Phase = 4;  // the flow
+  }
+  c.cas.SpeDat.r = {{"X0.CYL", "Y0.CYL"}, {0.25f, 1.0f}};
+  for (i32 i = 1; i <= 4; ++i) CalcUser(c, i);
+  i32 flow = 0;
+  for (i32 cell = g.IpCVF; cell <= g.IsCVL; ++cell) {
+    const UskVec3& x = g.cells(cell).Centre;
+    const bool inFlow = !solid(g.cells(cell));
+    flow += inFlow;
+    const float dx = x[0] - 0.25f, dy = x[1] - 1.0f;
+    const float r = std::sqrt(dx * dx + dy * dy),
+                rs = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+    const float fi = dy < 0 ? 6.28318f - std::acos(dx / r) : std::acos(dx / r);
+    EXPECT_NEAR(c.fields.usF4(cell, 1), inFlow ? r : kUntouched, 1e-6) << cell;
+    EXPECT_NEAR(c.fields.usF4(cell, 2), inFlow ? fi : kUntouched, 1e-5) << cell;
+    EXPECT_NEAR(c.fields.usF4(cell, 3), inFlow ? std::acos(x[2] / rs) : kUntouched, 1e-5) << cell;
+    EXPECT_EQ(c.fields.usF4(cell, 4), kUntouched) << cell;
+  }
+  EXPECT_GT(flow, 0);
+  // UGTETA about PolarCenter of UGX = y and UGY = 0 (both solved): −UGX·sin θ.
+  TUserInfo& u = c.cas.UserInfo(1);
+  u.Name = "UGTETA";
+  c.cas.PhiINFO(4).Solved = false;
+  const hctest::Ended missing = hctest::run([&] { CalcUser(c, 1); });
+  EXPECT_EQ(missing.console, Lines{});
+  c.cas.PhiINFO(4).Solved = c.cas.PhiINFO(5).Solved = true;
+  c.cas.PhiIdx.IUGX = 4;
+  c.cas.PhiIdx.IUGY = 5;
+  const hctest::Ended e = hctest::run([&] { CalcUser(c, 1); });
+  EXPECT_EQ(e.console,
+            (Lines{"C1", "User Variable UGR/UGTETA:", "C24", "operator V(\"PolarCenter\")"}));
+  c.cas.SpeDat.v.names = {"PolarCenter"};
+  c.cas.SpeDat.v.values = {cf::SpeVec{0.5f, 0.5f, 0.0f}};
+  for (i32 cell = g.IpCVF; cell <= g.IsCVL; ++cell) {
+    c.fields.usF8(cell, 4) = g.cells(cell).Centre[1];
+    c.fields.usF8(cell, 5) = 0.0;
+  }
+  CalcUser(c, 1);
+  for (i32 cell = g.IpCVF; cell <= g.IsCVL; ++cell) {
+    if (solid(g.cells(cell))) continue;
+    const UskVec3& x = g.cells(cell).Centre;
+    const float t = ft::angle2d(x[0] - 0.5f, x[1] - 0.5f);
+    EXPECT_NEAR(c.fields.usF4(cell, 1), -x[1] * std::sin(t), 1e-5) << cell;
+  }
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ struct PorousBox {
       c.marr.u.CpG(k, 1) = 2.0f;
     }
     c.cas.Main.NoFSModel = 1;
-    c.cas.FSmodel.e.resize(1);
+    hctest::userKindModels(c, 1);
     c.cas.FSmodel(1).MassMode = kind;
     hc::acSetFSModelProc(c, 1, stubModel);
     answers.clear();
@@ -297,6 +297,39 @@ TEST(UskAddPorousMassSource, DividedByTheGasDensityWithGALA) {
       EXPECT_NEAR(p.b.RpG(k, 1), gala ? S / 4.0 : S, 1e-12) << gala;
       EXPECT_NEAR(p.b.w.clMassCV(k, 1), S, 1e-12) << gala;
     }
+  }
+}
+
+// Any other variable (Y = 0.25) of the flow or the structure: the stage-40 coefficient a and
+// value v with the flow's rate m (negative or NaN 0; the structure takes none) give the linear
+// source (a + m)·V toward v; a negative coefficient only adds its size to the diagonal.
+TEST(UskAddPorousModelSources, CoefficientAndRateTowardTheValue) {
+  struct Row {
+    bool structure;
+    float a, m;
+    double Ap, Rp;
+  };
+  const double Y = 0.25, v = 0.75;
+  const float nan = std::nanf("");
+  const Row rows[] = {
+      {false, 2.0f, 0.5f, 2.5, 2.5 * (v - Y)}, {false, 2.0f, -0.5f, 2.0, 2.0 * (v - Y)},
+      {false, 2.0f, nan, 2.0, 2.0 * (v - Y)},  {false, -3.0f, 0.5f, 2.5, 0.0},
+      {true, 2.0f, 0.5f, 2.0, 2.0 * (v - Y)},
+  };
+  for (const Row& r : rows) {
+    PorousBox p(1, 0, {"TG", "TS", "X1"});
+    hc::HcContext& c = p.c;
+    if (r.structure) p.b.phi(3).Phase = 5;
+    c.fields.usF8(1, 3) = Y;
+    answers[10] = {0, r.m};
+    answers[40] = {r.a, static_cast<float>(v)};
+    p.b.make(3);
+    hc::uskAddSources(c);
+    const double V = p.V(1);
+    const double Ap = r.structure ? p.b.ApS(1, 1) : p.b.ApG(1, 1);
+    const double Rp = r.structure ? p.b.RpS(1, 1) : p.b.RpG(1, 1);
+    EXPECT_NEAR(Ap, r.Ap * V, 1e-6 * V) << r.structure << " " << r.a << " " << r.m;
+    EXPECT_NEAR(Rp, r.Rp * V, 1e-6 * V) << r.structure << " " << r.a << " " << r.m;
   }
 }
 

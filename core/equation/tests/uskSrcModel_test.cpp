@@ -84,7 +84,7 @@ TEST(UskPorousResistance, StubModelByRotation) {
         c.fields.usF8(k, 3) = uz;
       }
       c.cas.Main.NoFSModel = 1;
-      c.cas.FSmodel.e.resize(1);
+      hctest::userKindModels(c, 1);
       hc::TFSModel& m = c.cas.FSmodel(1);
       m.RotDir = r.RotDir;
       const float t = r.angle * 0.017453333f;
