@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "core/base/acContext.h"
 #include "core/base/acError.h"
@@ -163,6 +164,13 @@ void makeRows(UskKIVARows& R, const Sys& y) {
     R.slot[k++] = ePos;
     R.slot[k++] = eNeg;
   });
+  // The lag of the rows: the trial residual of row r reads the rows up to r + lag at most.
+  R.lag = 0;
+  for (std::size_t q = 0; q < nOwn; ++q)
+    for (i32 e = R.start[q]; e < R.start[q + 1]; ++e) {
+      const i32 o = row(R.other[static_cast<std::size_t>(e)]);
+      if (o > static_cast<i32>(q)) R.lag = std::max(R.lag, static_cast<std::size_t>(o) - q);
+    }
   R.contiguous = nOwn > 0;
   for (std::size_t q = 1; q < nOwn; ++q)
     R.contiguous = R.contiguous && R.elem[q] == R.elem[q - 1] + 1;
@@ -266,23 +274,34 @@ template <bool Contiguous, bool AnyFixed>
   return s;
 }
 
+// KIV_RK at row r of element p = the residual of the trial correction xt; over a free cell
+// the sums of lambda. First: the first iteration, whose product vectors are zero (not read).
+template <bool AnyFixed, bool First>
+[[gnu::always_inline]] inline void trialAt(const RowsView& w, std::size_t r, Idx p,
+                                           const kiva::DiagonalVectors& v, double& a0, double& a1) {
+  const bool fixed = AnyFixed && w.Ap[p] > kUskFixedAp;
+  const double res = w.residualAt<AnyFixed>(r, p, v.xt);
+  v.bt[p] = res;
+  if (fixed) return;
+  const double qb = First ? 0.0 : v.qb[p];
+  const double q = First ? 0.0 : v.q[p];
+  a0 += (res - v.b[p]) * qb;
+  a1 += q * qb;
+}
+
+template <bool Contiguous>
+[[gnu::always_inline]] inline Idx elemAt(const RowsView& w, std::size_t r, Idx p0) {
+  return Contiguous ? p0 + static_cast<Idx>(r) : w.elem[r];
+}
+
 // KIV_RK = the residual of the trial correction xt over the n rows; the sums of lambda over
-// the free cells. First: the first iteration, whose product vectors are zero (not read).
+// the free cells.
 template <bool Contiguous, bool AnyFixed, bool First>
 [[gnu::noinline]] Sums2 trialPass(const RowsView w, std::size_t n, Idx p0,
                                   const kiva::DiagonalVectors v) {
   double a0 = 0, a1 = 0;
-  for (std::size_t r = 0; r < n; ++r) {
-    const Idx p = Contiguous ? p0 + static_cast<Idx>(r) : w.elem[r];
-    const bool fixed = AnyFixed && w.Ap[p] > kUskFixedAp;
-    const double res = w.residualAt<AnyFixed>(r, p, v.xt);
-    v.bt[p] = res;
-    if (fixed) continue;
-    const double qb = First ? 0.0 : v.qb[p];
-    const double q = First ? 0.0 : v.q[p];
-    a0 += (res - v.b[p]) * qb;
-    a1 += q * qb;
-  }
+  for (std::size_t r = 0; r < n; ++r)
+    trialAt<AnyFixed, First>(w, r, elemAt<Contiguous>(w, r, p0), v, a0, a1);
   return {a0, a1};
 }
 
@@ -306,6 +325,34 @@ template <bool Contiguous, bool AnyFixed>
     kiva::stepAt(v, p, ap, alpha, more, maxRes, sumRes, maxCor);
   });
   return {maxRes, sumRes, maxCor};
+}
+
+// The step over the free cells with another iteration to come, and the next iteration's trial
+// residual lag rows behind it (the rows it reads are stepped by then and still in the cache):
+// the norms of the step and the sums of lambda, each formed row by row in the order of its own
+// pass.
+template <bool Contiguous, bool AnyFixed>
+[[gnu::noinline]] std::pair<Norms, Sums2> stepTrialPass(const RowsView w, std::size_t n, Idx p0,
+                                                        const kiva::DiagonalVectors v, double alpha,
+                                                        std::size_t lag) {
+  double maxRes = 0, sumRes = 0, maxCor = 0, a0 = 0, a1 = 0;
+  const auto stepRow = [&](std::size_t r) {
+    const Idx p = elemAt<Contiguous>(w, r, p0);
+    const double ap = w.Ap[p];
+    if (AnyFixed && ap > kUskFixedAp) return;
+    kiva::stepAt(v, p, ap, alpha, true, maxRes, sumRes, maxCor);
+  };
+  const auto trialRow = [&](std::size_t r) {
+    trialAt<AnyFixed, false>(w, r, elemAt<Contiguous>(w, r, p0), v, a0, a1);
+  };
+  const std::size_t lead = std::min(lag, n);
+  for (std::size_t r = 0; r < lead; ++r) stepRow(r);
+  for (std::size_t r = lead; r < n; ++r) {
+    stepRow(r);
+    trialRow(r - lag);
+  }
+  for (std::size_t r = n - lead; r < n; ++r) trialRow(r);
+  return {{maxRes, sumRes, maxCor}, {a0, a1}};
 }
 
 // pass(Contiguous, AnyFixed, rows, first element) with the two choices of rows R as constants.
@@ -375,8 +422,12 @@ class Diagonal {
     });
   }
 
-  bool trialReady() const { return false; }
-  void takeTrial(double[2]) {}
+  bool trialReady() const { return pending_; }
+  void takeTrial(double a[2]) {
+    pending_ = false;
+    a[0] += pendingA_[0];
+    a[1] += pendingA_[1];
+  }
   // The preconditioned residual and the trial correction are made by the step before; their
   // phases stay in the profile, in the order of the stored passes.
   void trial(std::int32_t it) {
@@ -388,11 +439,7 @@ class Diagonal {
   // KIV_RK = the residual of the trial correction; the sums of lambda over the free cells.
   void trialResidual(std::int32_t it, double a[2]) {
     kiva::Phase ph(prof_, it, lab_.lambdaLocal);
-    const Sums2 s =
-        passOver(R_, anyFixed_, [&](auto contiguous, auto anyFixed, std::size_t n, Idx p0) {
-          return first_ ? trialPass<contiguous, anyFixed, true>(rowsView(), n, p0, v_)
-                        : trialPass<contiguous, anyFixed, false>(rowsView(), n, p0, v_);
-        });
+    const Sums2 s = trialRows(first_);
     a[0] += s.a0;
     a[1] += s.a1;
   }
@@ -412,11 +459,10 @@ class Diagonal {
   }
 
   // After iterations of a parallel run: the halo of the correction holds the trial values of
-  // the last exchange, as the stored passes leave it.
+  // the last exchange, as the stored passes leave it (a step that made the next trial
+  // correction has put them there before exchanging it).
   void keepHalo() {
-    const UskGrid& g = y_.g;
-    const std::size_t first = static_cast<std::size_t>(g.IsCVL + 1 - g.IpCVF);
-    for (std::size_t e = first; e < size(); ++e) v_.x[e] = v_.xt[e];
+    if (!pending_) haloToCorrection();
   }
 
   // The correction keeps the trial value (halo included, as exchanged) and KIV_B its residual.
@@ -425,19 +471,76 @@ class Diagonal {
     y_.own([&](Idx p) { v_.b[p] = v_.bt[p]; });
   }
 
-  bool step(std::int32_t, double alpha, bool more, double& maxResOut, double& sumResOut,
+  // With another iteration to come, the step also makes the next iteration's trial residual and
+  // its sums of lambda, which that iteration takes over: in a parallel run after the exchange of
+  // the trial correction, reducing those sums with the norms of the step in one collective
+  // call; serially, when no profiler waits for the phases, lag rows behind the step. When the
+  // stop test ends the loop they are dropped.
+  bool step(std::int32_t it, double alpha, bool more, double& maxResOut, double& sumResOut,
             double& maxCorOut) {
-    const Norms nm =
-        passOver(R_, anyFixed_, [&](auto contiguous, auto anyFixed, std::size_t n, Idx p0) {
-          return stepPass<contiguous, anyFixed>(rowsView(), n, p0, v_, alpha, more);
-        });
+    Norms nm;
+    bool reduced = false;
+    if (more && L_.IsParallel) {
+      nm = stepRows(alpha, true);
+      haloToCorrection();
+      {
+        kiva::Phase ph(prof_, it + 1, lab_.exchange);
+        exchange();
+      }
+      Sums2 a;
+      {
+        kiva::Phase ph(prof_, it + 1, lab_.lambdaLocal);
+        a = trialRows(false);
+      }
+      kiva::Phase ph(prof_, it + 1, lab_.lambdaSum);
+      double v[kiva::kSumMaxLen] = {nm.sumRes, a.a0, a.a1, nm.maxRes, nm.maxCor};
+      kiva::sumMaxAll(v);
+      nm = {v[3], v[0], v[4]};
+      hold(v[1], v[2]);
+      reduced = true;
+    } else if (more && !prof_.start && !prof_.stop) {
+      const auto [n, a] =
+          passOver(R_, anyFixed_, [&](auto contiguous, auto anyFixed, std::size_t n, Idx p0) {
+            return stepTrialPass<contiguous, anyFixed>(rowsView(), n, p0, v_, alpha, R_.lag);
+          });
+      nm = n;
+      hold(a.a0, a.a1);
+    } else {
+      nm = stepRows(alpha, more);
+    }
     maxResOut = nm.maxRes;
     sumResOut = nm.sumRes;
     maxCorOut = nm.maxCor;
-    return false;
+    return reduced;
   }
 
  private:
+  void hold(double a0, double a1) {
+    pendingA_[0] = a0;
+    pendingA_[1] = a1;
+    pending_ = true;
+  }
+
+  Norms stepRows(double alpha, bool more) {
+    return passOver(R_, anyFixed_, [&](auto contiguous, auto anyFixed, std::size_t n, Idx p0) {
+      return stepPass<contiguous, anyFixed>(rowsView(), n, p0, v_, alpha, more);
+    });
+  }
+
+  Sums2 trialRows(bool first) {
+    return passOver(R_, anyFixed_, [&](auto contiguous, auto anyFixed, std::size_t n, Idx p0) {
+      return first ? trialPass<contiguous, anyFixed, true>(rowsView(), n, p0, v_)
+                   : trialPass<contiguous, anyFixed, false>(rowsView(), n, p0, v_);
+    });
+  }
+
+  // The halo of the correction = the halo of the trial correction.
+  void haloToCorrection() {
+    const UskGrid& g = y_.g;
+    const std::size_t first = static_cast<std::size_t>(g.IsCVL + 1 - g.IpCVF);
+    for (std::size_t e = first; e < size(); ++e) v_.x[e] = v_.xt[e];
+  }
+
   RowsView rowsView() const {
     return {R_.elem.data(), R_.start.data(), R_.other.data(), R_.val.data(), y_.Ap, y_.Rp};
   }
@@ -455,6 +558,8 @@ class Diagonal {
   kiva::DiagonalVectors v_;
   bool anyFixed_ = false;  // a row is a fixed cell
   bool first_ = true;      // the first iteration is to come
+  bool pending_ = false;   // the next iteration's trial residual and sums of lambda are made
+  double pendingA_[2] = {0, 0};
 };
 
 constexpr std::array<std::pair<const char*, cf::Array<double, 2> UskKIVA::*>, 7> kVectors{{

@@ -1,6 +1,7 @@
 // The state of the module of core/equation/uskKIVA.h, as the solver context holds it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -30,6 +31,7 @@ struct UskKIVARows {
   Key key;
   bool made = false;
   bool contiguous = false;  // the rows are the elements elem[0], elem[0] + 1, ... in order
+  std::size_t lag = 0;      // the largest distance from a row to a later row its terms read
   std::vector<std::int32_t> elem, start, other, slot;
   std::vector<std::int32_t> rowOf;  // the row of each local element, -1 for none
   std::vector<std::int32_t> fill;   // work of the making: the next entry of each row
