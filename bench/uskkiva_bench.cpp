@@ -2,8 +2,9 @@
 // (diagonal scaling, serial) of the Poisson system of bench/stkblock.h, on the structured block
 // of n x n calculated CVs and on the unstructured box of the same n x n cells in one layer
 // (unit coefficients, 1 towards each side of the box, the same sources). An iteration is timed
-// as the difference of a solve of kIters iterations and one of none, divided by kIters; the two
-// grid kinds are timed in turn in each round, so both see the same machine. Reported: the
+// as the difference of a solve of kIters iterations and one of none, divided by kIters, in
+// processor time (the machine's other work does not count); the two grid kinds are timed in
+// turn in each round, so both see the same machine. Reported: the
 // iteration time per cell of each ("uskNsPerCell", "stkNsPerCell") and the median over the
 // rounds of their ratio ("ratio", unstructured over structured; "ratioLo" and "ratioHi" the
 // lowest and highest round), and "maxDiff", the largest difference of the two corrections
@@ -15,10 +16,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <vector>
 
+#include "bench/besttime.h"
 #include "bench/stkblock.h"
 #include "core/base/acContext.h"
 #include "core/equation/uskKIVA.h"
@@ -27,7 +28,7 @@
 namespace {
 
 using i32 = std::int32_t;
-constexpr i32 kIters = 10;
+constexpr i32 kIters = 40;
 
 // The unstructured box and its system: inner faces 1 on both sides, the diagonal their sum
 // plus 1 per boundary face along X and Y, the source of the structured CV of the cell's
@@ -90,9 +91,8 @@ struct BoxRun {
   double seconds(Box& b, i32 n) {
     std::ranges::fill(b.x, 0.0);
     limit = n;
-    const auto t0 = std::chrono::steady_clock::now();
-    hc::uskKIVASolve(kiva, b.c.ules, b.c.ugrid, cur, 0, false);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return benchtime::cpuseconds(
+        [&] { hc::uskKIVASolve(kiva, b.c.ules, b.c.ugrid, cur, 0, false); });
   }
   // The time of one iteration; the correction of kIters iterations is left.
   double iteration(Box& b) {
@@ -102,8 +102,8 @@ struct BoxRun {
 };
 
 double iteration(stkblock::FixedRun& r, stkblock::Block& b) {
-  const double none = r.seconds(b, 0);
-  return std::max(r.seconds(b, kIters) - none, 0.0) / kIters;
+  const double none = benchtime::cpuseconds([&] { r.seconds(b, 0); });
+  return std::max(benchtime::cpuseconds([&] { r.seconds(b, kIters); }) - none, 0.0) / kIters;
 }
 
 // The largest difference between the box's correction and the block's, relative to the largest

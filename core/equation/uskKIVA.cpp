@@ -120,6 +120,49 @@ void precond(UskKIVA& k, const Sys& y, UskGridService& s, bool IsParallel, i32 n
   }
 }
 
+// R.runs over R's rows: rows of 4 or 6 entries whose neighbours lie at the same offsets from
+// the row's element run together (kMinRun rows at least, kMaxRun at most, so that the step of
+// the fused pass runs ahead of the trial residual by little more than the lag); the other rows
+// make the runs of no pattern between them.
+void makeRuns(UskKIVARows& R) {
+  constexpr i32 kMinRun = 4, kMaxRun = 256;
+  R.runs.clear();
+  const i32 n = static_cast<i32>(R.elem.size());
+  const auto pattern = [&](i32 r, UskKIVARun& u) {
+    const i32 e0 = R.start[static_cast<std::size_t>(r)];
+    u.n = R.start[static_cast<std::size_t>(r) + 1] - e0;
+    if (u.n != 4 && u.n != 6) {
+      u.n = 0;
+      return;
+    }
+    for (i32 k = 0; k < u.n; ++k)
+      u.off[static_cast<std::size_t>(k)] =
+          R.other[static_cast<std::size_t>(e0 + k)] - R.elem[static_cast<std::size_t>(r)];
+  };
+  const auto add = [&](UskKIVARun u) {
+    if (u.n != 0 && u.count < kMinRun) u.n = 0;
+    if (u.n == 0 && !R.runs.empty() && R.runs.back().n == 0 && R.runs.back().count < kMaxRun) {
+      R.runs.back().count += u.count;
+      return;
+    }
+    R.runs.push_back(u);
+  };
+  UskKIVARun cur;
+  for (i32 r = 0; r < n; ++r) {
+    UskKIVARun u;
+    pattern(r, u);
+    if (cur.count > 0 && cur.count < kMaxRun && u.n != 0 && u.n == cur.n && u.off == cur.off) {
+      ++cur.count;
+      continue;
+    }
+    if (cur.count > 0) add(cur);
+    cur = u;
+    cur.first = r;
+    cur.count = 1;
+  }
+  if (cur.count > 0) add(cur);
+}
+
 // The rows of y's lists in R, made anew when the lists or the grid ranges differ from those R
 // was made for; R's arrays keep their storage, so the lists of another phase of the same size
 // allocate nothing.
@@ -171,6 +214,7 @@ void makeRows(UskKIVARows& R, const Sys& y) {
       const i32 o = row(R.other[static_cast<std::size_t>(e)]);
       if (o > static_cast<i32>(q)) R.lag = std::max(R.lag, static_cast<std::size_t>(o) - q);
     }
+  makeRuns(R);
   R.contiguous = nOwn > 0;
   for (std::size_t q = 1; q < nOwn; ++q)
     R.contiguous = R.contiguous && R.elem[q] == R.elem[q - 1] + 1;
@@ -201,6 +245,7 @@ void fillValues(UskKIVARows& R, const Sys& y) {
 struct RowsView {
   const i32 *elem, *start, *other;
   const double *val, *Ap, *Rp;
+  std::span<const UskKIVARun> runs;
 
   // The residual of v in row r of element p: Rp − Ap·v (0 in a fixed cell), then the face terms
   // of the row; AnyFixed false: no row is a fixed cell.
@@ -226,6 +271,43 @@ struct RowsView {
     return acc;
   }
 };
+
+template <bool Contiguous>
+[[gnu::always_inline]] inline Idx elemAt(const RowsView& w, std::size_t r, Idx p0) {
+  return Contiguous ? p0 + static_cast<Idx>(r) : w.elem[r];
+}
+
+// out(r, p, residual of v) for the rows of run u in order, p the element of row r; rows of a
+// pattern run read their N neighbours at the run's offsets from p and their entries one after
+// the other, without the row starts and the neighbours of the rows.
+template <bool Contiguous, bool AnyFixed, i32 N, class Out>
+[[gnu::always_inline]] inline void patternRows(const RowsView& w, const UskKIVARun& u, Idx p0,
+                                               const double* v, Out& out) {
+  Idx off[N];
+  for (i32 k = 0; k < N; ++k) off[k] = u.off[static_cast<std::size_t>(k)];
+  const double* val = w.val + w.start[u.first];
+  const std::size_t end = static_cast<std::size_t>(u.first + u.count);
+  for (std::size_t r = static_cast<std::size_t>(u.first); r < end; ++r, val += N) {
+    const Idx p = elemAt<Contiguous>(w, r, p0);
+    const double ap = w.Ap[p];
+    double acc = AnyFixed && ap > kUskFixedAp ? 0.0 : w.Rp[p] - ap * v[p];
+#pragma GCC unroll 8
+    for (i32 k = 0; k < N; ++k) acc = acc + val[k] * v[p + off[k]];
+    out(r, p, acc);
+  }
+}
+
+template <bool Contiguous, bool AnyFixed, class Out>
+[[gnu::always_inline]] inline void residualRows(const RowsView& w, const UskKIVARun& u, Idx p0,
+                                                const double* v, Out&& out) {
+  if (u.n == 4) return patternRows<Contiguous, AnyFixed, 4>(w, u, p0, v, out);
+  if (u.n == 6) return patternRows<Contiguous, AnyFixed, 6>(w, u, p0, v, out);
+  const std::size_t end = static_cast<std::size_t>(u.first + u.count);
+  for (std::size_t r = static_cast<std::size_t>(u.first); r < end; ++r) {
+    const Idx p = elemAt<Contiguous>(w, r, p0);
+    out(r, p, w.residualAt<AnyFixed>(r, p, v));
+  }
+}
 
 struct Sums2 {
   double a0 = 0, a1 = 0;
@@ -253,55 +335,48 @@ template <bool Contiguous, bool AnyFixed, class F>
 // alone) and the sum of its magnitudes; with iterations to come, over the free cells also its
 // preconditioned form and the trial correction, which takes the correction in a fixed cell.
 template <bool Contiguous, bool AnyFixed>
-[[gnu::noinline]] double startPass(const RowsView w, std::size_t n, Idx p0,
-                                   const kiva::DiagonalVectors v, bool iterations) {
+[[gnu::noinline]] double startPass(const RowsView w, Idx p0, const kiva::DiagonalVectors v,
+                                   bool iterations) {
   double s = 0;
-  for (std::size_t r = 0; r < n; ++r) {
-    const Idx p = Contiguous ? p0 + static_cast<Idx>(r) : w.elem[r];
-    const double res = w.residualAt<AnyFixed>(r, p, v.x);
+  const auto out = [&](std::size_t, Idx p, double res) {
     v.b[p] = res;
     s += std::abs(res);
-    if (!iterations) continue;
+    if (!iterations) return;
     const double ap = w.Ap[p];
     if (AnyFixed && ap > kUskFixedAp) {
       v.xt[p] = v.x[p];
-      continue;
+      return;
     }
     const double f = res / (ap + 1e-40);
     v.fb[p] = f;
     v.xt[p] = v.x[p] + f;
-  }
+  };
+  for (const UskKIVARun& u : w.runs) residualRows<Contiguous, AnyFixed>(w, u, p0, v.x, out);
   return s;
 }
 
-// KIV_RK at row r of element p = the residual of the trial correction xt; over a free cell
+// KIV_RK at element p = res, the residual of the trial correction xt there; over a free cell
 // the sums of lambda. First: the first iteration, whose product vectors are zero (not read).
 template <bool AnyFixed, bool First>
-[[gnu::always_inline]] inline void trialAt(const RowsView& w, std::size_t r, Idx p,
+[[gnu::always_inline]] inline void trialAt(const RowsView& w, Idx p, double res,
                                            const kiva::DiagonalVectors& v, double& a0, double& a1) {
-  const bool fixed = AnyFixed && w.Ap[p] > kUskFixedAp;
-  const double res = w.residualAt<AnyFixed>(r, p, v.xt);
   v.bt[p] = res;
-  if (fixed) return;
+  if (AnyFixed && w.Ap[p] > kUskFixedAp) return;
   const double qb = First ? 0.0 : v.qb[p];
   const double q = First ? 0.0 : v.q[p];
   a0 += (res - v.b[p]) * qb;
   a1 += q * qb;
 }
 
-template <bool Contiguous>
-[[gnu::always_inline]] inline Idx elemAt(const RowsView& w, std::size_t r, Idx p0) {
-  return Contiguous ? p0 + static_cast<Idx>(r) : w.elem[r];
-}
-
-// KIV_RK = the residual of the trial correction xt over the n rows; the sums of lambda over
-// the free cells.
+// KIV_RK = the residual of the trial correction xt over the rows; the sums of lambda over the
+// free cells.
 template <bool Contiguous, bool AnyFixed, bool First>
-[[gnu::noinline]] Sums2 trialPass(const RowsView w, std::size_t n, Idx p0,
-                                  const kiva::DiagonalVectors v) {
+[[gnu::noinline]] Sums2 trialPass(const RowsView w, Idx p0, const kiva::DiagonalVectors v) {
   double a0 = 0, a1 = 0;
-  for (std::size_t r = 0; r < n; ++r)
-    trialAt<AnyFixed, First>(w, r, elemAt<Contiguous>(w, r, p0), v, a0, a1);
+  const auto out = [&](std::size_t, Idx p, double res) {
+    trialAt<AnyFixed, First>(w, p, res, v, a0, a1);
+  };
+  for (const UskKIVARun& u : w.runs) residualRows<Contiguous, AnyFixed>(w, u, p0, v.xt, out);
   return {a0, a1};
 }
 
@@ -336,22 +411,20 @@ template <bool Contiguous, bool AnyFixed>
                                                         const kiva::DiagonalVectors v, double alpha,
                                                         std::size_t lag) {
   double maxRes = 0, sumRes = 0, maxCor = 0, a0 = 0, a1 = 0;
-  const auto stepRow = [&](std::size_t r) {
-    const Idx p = elemAt<Contiguous>(w, r, p0);
-    const double ap = w.Ap[p];
-    if (AnyFixed && ap > kUskFixedAp) return;
-    kiva::stepAt(v, p, ap, alpha, true, maxRes, sumRes, maxCor);
+  const auto out = [&](std::size_t, Idx p, double res) {
+    trialAt<AnyFixed, false>(w, p, res, v, a0, a1);
   };
-  const auto trialRow = [&](std::size_t r) {
-    trialAt<AnyFixed, false>(w, r, elemAt<Contiguous>(w, r, p0), v, a0, a1);
-  };
-  const std::size_t lead = std::min(lag, n);
-  for (std::size_t r = 0; r < lead; ++r) stepRow(r);
-  for (std::size_t r = lead; r < n; ++r) {
-    stepRow(r);
-    trialRow(r - lag);
+  std::size_t stepped = 0;
+  for (const UskKIVARun& u : w.runs) {
+    const std::size_t need = std::min(n, static_cast<std::size_t>(u.first + u.count) + lag);
+    for (; stepped < need; ++stepped) {
+      const Idx p = elemAt<Contiguous>(w, stepped, p0);
+      const double ap = w.Ap[p];
+      if (AnyFixed && ap > kUskFixedAp) continue;
+      kiva::stepAt(v, p, ap, alpha, true, maxRes, sumRes, maxCor);
+    }
+    residualRows<Contiguous, AnyFixed>(w, u, p0, v.xt, out);
   }
-  for (std::size_t r = n - lead; r < n; ++r) trialRow(r);
   return {{maxRes, sumRes, maxCor}, {a0, a1}};
 }
 
@@ -417,8 +490,8 @@ class Diagonal {
         std::copy_n(v_.x, n, v_.xt);
       }
     }
-    return passOver(R_, anyFixed_, [&](auto contiguous, auto anyFixed, std::size_t n, Idx p0) {
-      return startPass<contiguous, anyFixed>(rowsView(), n, p0, v_, iterations);
+    return passOver(R_, anyFixed_, [&](auto contiguous, auto anyFixed, std::size_t, Idx p0) {
+      return startPass<contiguous, anyFixed>(rowsView(), p0, v_, iterations);
     });
   }
 
@@ -528,9 +601,9 @@ class Diagonal {
   }
 
   Sums2 trialRows(bool first) {
-    return passOver(R_, anyFixed_, [&](auto contiguous, auto anyFixed, std::size_t n, Idx p0) {
-      return first ? trialPass<contiguous, anyFixed, true>(rowsView(), n, p0, v_)
-                   : trialPass<contiguous, anyFixed, false>(rowsView(), n, p0, v_);
+    return passOver(R_, anyFixed_, [&](auto contiguous, auto anyFixed, std::size_t, Idx p0) {
+      return first ? trialPass<contiguous, anyFixed, true>(rowsView(), p0, v_)
+                   : trialPass<contiguous, anyFixed, false>(rowsView(), p0, v_);
     });
   }
 
@@ -542,7 +615,7 @@ class Diagonal {
   }
 
   RowsView rowsView() const {
-    return {R_.elem.data(), R_.start.data(), R_.other.data(), R_.val.data(), y_.Ap, y_.Rp};
+    return {R_.elem.data(), R_.start.data(), R_.other.data(), R_.val.data(), y_.Ap, y_.Rp, R_.runs};
   }
 
   // The elements the correction and the trial correction share.
