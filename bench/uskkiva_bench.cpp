@@ -9,7 +9,9 @@
 // rounds of their ratio ("ratio", unstructured over structured; "ratioLo" and "ratioHi" the
 // lowest and highest round), and "maxDiff", the largest difference of the two corrections
 // after kIters iterations relative to the largest correction (the two sum a cell's terms in
-// another order, so they agree to round-off). Goal: ratio at most 1.1.
+// another order, so they agree to round-off). Goal: ratio at most 1.1. 2D_250 beside 2D_256
+// shows what a count of cells whose vectors are whole pages costs: the octree's work vectors
+// then start at the same place of a page, the structured ones (with their boundary CVs) not.
 //
 // Refined: the box with its low quadrant refined once (n x n coarse cells), timed alone
 // ("uskNsPerCell").
@@ -29,6 +31,7 @@ namespace {
 
 using i32 = std::int32_t;
 constexpr i32 kIters = 40;
+constexpr i32 kRounds = 150;  // rounds of the comparison
 
 // The unstructured box and its system: inner faces 1 on both sides, the diagonal their sum
 // plus 1 per boundary face along X and Y, the source of the structured CV of the cell's
@@ -163,16 +166,23 @@ void BM_Refined(benchmark::State& state, i32 n) {
 BENCHMARK_CAPTURE(BM_OverStructured, 2D_128, 128)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->MinTime(1.0);
+    ->Iterations(kRounds);
 BENCHMARK_CAPTURE(BM_OverStructured, 2D_256, 256)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->MinTime(1.0);
+    ->Iterations(kRounds);
+BENCHMARK_CAPTURE(BM_OverStructured, 2D_250, 250)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kRounds);
 BENCHMARK_CAPTURE(BM_OverStructured, 2D_512, 512)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_Refined, 2D_256, 256)->Unit(benchmark::kMillisecond)->UseManualTime();
+    ->Iterations(kRounds);
+BENCHMARK_CAPTURE(BM_Refined, 2D_256, 256)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kRounds);
 
 }  // namespace
 
