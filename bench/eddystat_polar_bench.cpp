@@ -1,10 +1,12 @@
-// Speed of eddystat's profile smoothing: lsLowess of N points (10^5) at f 0.02 with two
-// robustness iterations against a plain loop that forms the same tricube weights and weighted
-// sums over the same windows, three times (the fits lsLowess makes). Goal: at most 1.3.
-// (The polar space average of 10^6 cells joins this benchmark with its block.)
+// Speed of eddystat's radial profiles:
+//   lsLowess of N points (10^5) at f 0.02 with two robustness iterations against a plain loop
+//     that forms the same tricube weights and weighted sums over the same windows, three
+//     times (the fits lsLowess makes). Goal: at most 1.3.
+//   AVERAGESPACE R on a grid of C cells (10^6), its smoothing reduced to fits of two points,
+//     against one pass over the cells. Goal: at most 2.
 //
-//   eddystat_polar_bench [-points N] [-runs R]
-// Prints the best time of R runs (5) of each and the ratio.
+//   eddystat_polar_bench [-points N] [-cells C] [-runs R]
+// Prints the best time of R runs (5) of each and the ratios.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -13,7 +15,9 @@
 #include <vector>
 
 #include "bench/besttime.h"
+#include "bench/eddystat_grid.h"
 #include "vididev/lsLowess.h"
+#include "vididev/lsPolar.h"
 
 namespace {
 
@@ -45,9 +49,10 @@ double plainfits(const std::vector<double>& x, const std::vector<double>& y, int
 }  // namespace
 
 int main(int argc, char** argv) {
-  int n = 100000, runs = 5;
+  int n = 100000, cells = 1000000, runs = 5;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "-points")) n = std::atoi(argv[i + 1]);
+    if (!std::strcmp(argv[i], "-cells")) cells = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "-runs")) runs = std::atoi(argv[i + 1]);
   }
   std::vector<double> x(static_cast<std::size_t>(n)), y(x.size());
@@ -64,5 +69,24 @@ int main(int argc, char** argv) {
   std::printf("best of %d runs, processor time; %d points, f %.2f\n", runs, n, f);
   std::printf("lsLowess: %.3f s, plain fits %.3f s, ratio %.2f (goal at most 1.3)\n", lowess, plain,
               lowess / plain);
+
+  eddybench::BenchRun run("eddystat_polar_bench");
+  ls::LsContext* c = run.c.get();
+  c->var.name = "U";
+  c->var.fname = "U";
+  c->var.iPHI = 1;
+  c->set.IsOUT = false;
+  c->set.IsPYTHON = false;
+  c->set.PrefixOutFiles = "bench_";
+  c->set.FracPoints = 0;  // fits of two points: the gathering, sort and merge are measured
+  const int m = static_cast<int>(std::cbrt(static_cast<double>(cells)) + 0.5);
+  eddybench::makegrid(c->field, m, m);
+  c->field.IsNoRefZ = true;
+  c->fpar.AveDir = 4;
+  c->fpar.X0 = c->fpar.Y0 = 0.5f;
+  const auto [polar, pass] = benchtime::bestcpu(
+      runs, [&] { ls::AveragePolarSPACE(*c); }, [&] { eddybench::referencepass(c->field); });
+  std::printf("AVERAGESPACE R on %d cells: %.4f s, one pass %.4f s, ratio %.2f (goal at most 2)\n",
+              m * m * m, polar, pass, polar / pass);
   return 0;
 }

@@ -128,15 +128,17 @@ COUNTS = [
     # patch to their appliers
     Count("cursor reads in the solver", 0, SOLVER, CURSOR),
     Count("cursor reads in casebuild", 0, CASEBUILD, CURSOR),
-    Count("std::function in core headers", 4, ("core",), FUNCTION, headers_only=True),
+    # 4 when the ratchet was set; 0 since the HG update leaves the conductivity to its caller,
+    # the VTK field walk and velocity are templates and the TS table is two steps
+    Count("std::function in core headers", 0, ("core",), FUNCTION, headers_only=True),
     # the cut grid's calls of the refinement and the cell builders (6), the error sink of the
     # configuration, the patch reader's hook, the counter allocator of the cut-grid tests, the
     # statement handlers, the guarded main and the raw sections of the user code
     Count("std::function in compile headers", 12, CASEBUILD, FUNCTION, headers_only=True),
     # 54 when the ratchet was set; 47 with the grid kinds and the turbulence transport named;
-    # 3 with the phase mode, the coefficient sets and the patch kinds named (the three left
-    # are in the structured conditions' header)
-    Count("mode literals in the solver", 3, SOLVER, SOLVER_MODES),
+    # 3 with the phase mode, the coefficient sets and the patch kinds named; 0 with the patch
+    # kinds of the structured conditions' header named
+    Count("mode literals in the solver", 0, SOLVER, SOLVER_MODES),
     Count("mode literals in casebuild", 0, CASEBUILD, CASEBUILD_MODES),
     # 5 when the ratchet was set; 0 with the structured grid kinds named
     Count("mode literals in casefile", 0, CASEFILE, CASEFILE_MODES),

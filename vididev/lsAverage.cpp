@@ -70,12 +70,6 @@ void put(LsContext& c, std::string_view line) {
   c.units.listing.write_line(line);
 }
 
-void rangeline(LsContext& c, std::string_view label, float lo, float hi) {
-  static const ft::FFormat f("(a,2(1x,1pg14.4))");
-  const ft::FArg a[3] = {label, lo, hi};
-  put(c, ft::fwrite(f, a));
-}
-
 // The profile's work arrays, 1-based over the t columns.
 struct LsProfile {
   std::vector<std::int32_t> ilevelfine, ifine_1d, ilev_1d;
@@ -94,6 +88,19 @@ struct LsProfile {
 
 }  // namespace
 
+void lsListingBanner(LsContext& c, std::string_view title) {
+  put(c, "");
+  put(c, std::string(58, '='));
+  put(c, "===    " + std::string(title));
+  put(c, std::string(58, '='));
+}
+
+void lsRangeLine(LsContext& c, std::string_view label, float lo, float hi) {
+  static const ft::FFormat f("(a,2(1x,1pg14.4))");
+  const ft::FArg a[3] = {label, lo, hi};
+  put(c, ft::fwrite(f, a));
+}
+
 std::string lsBandMiddle(float lo, float hi, const char* format) {
   const ft::FArg a = (lo + hi) * 0.5f;
   std::string s = ft::fwrite(format, {a});
@@ -106,10 +113,7 @@ void lsAverageSpace(LsContext& c) {
   const LsFieldParams& p = c.fpar;
   const std::string title = lsMsg(c.main, kMsgTitle);
   const std::string name = ft::trimr(c.var.name);
-  put(c, "");
-  put(c, std::string(58, '='));
-  put(c, "===    " + title);
-  put(c, std::string(58, '='));
+  lsListingBanner(c, title);
 
   const bool across = p.AveDir != 3 && p.IsBandAVE;
   const float crosslo = p.AveDir == 1 ? p.YBegAVE : p.XBegAVE;
@@ -129,11 +133,11 @@ void lsAverageSpace(LsContext& c) {
   put(c, std::string(" 2. DirFunction.......................= ") + kDir[d]);
   put(c, std::string(" 3. Average Dirs......................= ") + kOthers[d]);
   if (across) {
-    rangeline(c, " 4a. ZBegAVE - ZEndAVE................= ", p.ZBegAVE, p.ZEndAVE);
-    rangeline(c,
-              p.AveDir == 1 ? " 4b. YBegAVE - YEndAVE................= "
-                            : " 4b. XBegAVE - XEndAVE................= ",
-              crosslo, crosshi);
+    lsRangeLine(c, " 4a. ZBegAVE - ZEndAVE................= ", p.ZBegAVE, p.ZEndAVE);
+    lsRangeLine(c,
+                p.AveDir == 1 ? " 4b. YBegAVE - YEndAVE................= "
+                              : " 4b. XBegAVE - XEndAVE................= ",
+                crosslo, crosshi);
   }
   c.signal.xname = kDir[d];
   const std::int32_t t = p.AveDir == 1 ? f.NFX : p.AveDir == 2 ? f.NFY : f.NFZ;
@@ -197,13 +201,19 @@ void lsAverageSpace(LsContext& c) {
   const auto points = static_cast<std::size_t>(P);
   const std::span<const double> x = std::span(w.xp_1d).subspan(1, points),
                                 y = std::span(w.fp_1d).subspan(1, points);
+  lsWriteProfile(c, title, name, tag, x, y);
+}
+
+void lsWriteProfile(LsContext& c, std::string_view title, std::string_view name,
+                    std::string_view kind, std::span<const double> x, std::span<const double> y) {
+  const std::string t(title);
   if (c.set.IsPLOT) {
-    lsWriteGraphScript(c.graph, title + " '" + name + "'", c.signal.xname, name);
+    lsWriteGraphScript(c.graph, t + " '" + std::string(name) + "'", c.signal.xname, name);
     lsAddLineGraph8(c.graph, c.set.colours, name, x, y);
     lsAddMarkerGraph8(c.graph, c.set.colours, name, x, y);
     lsRunScriptPlot(c.graph, c.main);
   }
-  lsWritePythonPlot(c, title + " " + name, tag, c.signal.xname, name, " ", x, y);
+  lsWritePythonPlot(c, t + " " + std::string(name), kind, c.signal.xname, name, " ", x, y);
 }
 
 }  // namespace ls

@@ -11,7 +11,9 @@
 // gives a point that is not a number, left out of graph and table with their notice.
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace ls {
 
@@ -22,5 +24,16 @@ void lsAverageSpace(LsContext& c);
 // The middle of the band lo..hi, computed in single precision, in the format (one F
 // descriptor), left-adjusted and without trailing blanks.
 std::string lsBandMiddle(float lo, float hi, const char* format);
+
+// The heading of a statistic on the listing: a blank line, 58 "=", "===    " and the title,
+// 58 "=".
+void lsListingBanner(LsContext& c, std::string_view title);
+// A range line: the label, then lo and hi as (2(1x,1pg14.4)).
+void lsRangeLine(LsContext& c, std::string_view label, float lo, float hi);
+// A profile y(x) of the quantity `name` under message `title`: with IsPLOT the graph "<title>
+// '<name>'" of its line and markers shown by scriptplot, then the table and python script of
+// result kind `kind` (the abscissa titled by the current signal's xname).
+void lsWriteProfile(LsContext& c, std::string_view title, std::string_view name,
+                    std::string_view kind, std::span<const double> x, std::span<const double> y);
 
 }  // namespace ls

@@ -6,6 +6,7 @@
 #include "vididev/lsFieldBlock.h"
 #include "vididev/lsGraph.h"
 #include "vididev/lsMain.h"
+#include "vididev/lsPatch2D.h"
 #include "vididev/lsSettings.h"
 #include "vididev/lsTimeBlock.h"
 
@@ -32,6 +33,7 @@ struct LsContext {
   LsTimeData time;     // the TimeValues block's table
   LsFieldData field;   // the KRS block's step
   LsFieldParams fpar;  // and its statements' parameters
+  LsPatch2D patch;     // the PATCH2D block's patch
 };
 
 }  // namespace ls

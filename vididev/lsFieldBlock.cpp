@@ -3,10 +3,10 @@
 #include "ftools/fformat.h"
 #include "vididev/lsAverage.h"
 #include "vididev/lsContext.h"
-#include "vididev/lsFieldCalls.h"
 #include "vididev/lsFieldData.h"
 #include "vididev/lsFieldXY.h"
 #include "vididev/lsLineSignal.h"
+#include "vididev/lsPolar.h"
 #include "vididev/lsSpectra3D.h"
 #include "vididev/lsStats.h"
 
@@ -140,6 +140,7 @@ void averagespace(LsContext& c) {
   p.X0 = real(3);
   p.Y0 = real(4);
   if (words(c) > 5) {
+    p.IsBandAVE = true;
     p.ZBegAVE = real(5);
     p.ZEndAVE = real(6);
   }

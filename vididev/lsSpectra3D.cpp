@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ftools/fformat.h"
+#include "vididev/lsAverage.h"
 #include "vididev/lsContext.h"
 #include "vididev/lsFftw.h"
 #include "vididev/lsStats.h"
@@ -18,7 +19,6 @@ namespace {
 constexpr int kMsgAlloc = 29, kMsgGrid = 36, kMsgTitle = 37;
 constexpr float kLsSqrt3 = 1.7320508f;
 constexpr double kLs4Pi = 12.56636;
-const std::string kEquals(58, '=');
 
 // The energies 0.5 |X|^2 / n^6 of the transform's half, summed over the components: entry
 // (kx, jy, jz) at (jz n + jy) (n/2 + 1) + kx, kx 0..n/2, jy and jz 0..n-1.
@@ -196,10 +196,7 @@ void Spectra3D(LsContext& c) {
     first = false;
   }
   const double EVAL = 0.5 * squares / n3;
-  put(c, "");
-  put(c, kEquals);
-  put(c, "===    " + lsMsg(c.main, kMsgTitle));
-  put(c, kEquals);
+  lsListingBanner(c, lsMsg(c.main, kMsgTitle));
   item(c, "1. Sum(EVAL)......................= ", EVAL);
   item(c, "2. Sum(EK_3D).....................= ", EK_3D);
 

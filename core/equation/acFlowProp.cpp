@@ -341,7 +341,7 @@ void calcflowprop(G g) {
   HcContext& c = g.c;
   AcFlowPropFlags& f = c.loop.IsFlowPropDone;
   const AcModel& sp = c.model;
-  if (c.cas.PhiIdx.IHG != 0) acUpdateHG(c, f.IsConstCP, [](HcContext& cc) { calccondg(G(cc)); });
+  if (c.cas.PhiIdx.IHG != 0 && acUpdateHG(c, f.IsConstCP)) calccondg(G(c));
   // A case without velocities has none of the density, viscosity, heat-capacity and
   // conductivity arrays: nothing more to fill.
   if (!g.has(Arr::RhoG)) return;

@@ -183,8 +183,8 @@ float stkTempFromEnthalpy(HcContext& c, float h, const CvPos& at) {
   });
 }
 
-void acUpdateHG(HcContext& c, bool& IsConstCP, const std::function<void(HcContext&)>& calcCondG) {
-  if (!hasHG(c)) return;
+bool acUpdateHG(HcContext& c, bool& IsConstCP) {
+  if (!hasHG(c)) return false;
   std::int32_t allConst = 0;
   if (c.cas.IsUnstructured) {
     uskUpdateTTG(c);
@@ -195,7 +195,7 @@ void acUpdateHG(HcContext& c, bool& IsConstCP, const std::function<void(HcContex
   }
   IsConstCP = true;
   c.hg.IsCpFromHG = true;
-  if (calcCondG) calcCondG(c);
+  return true;
 }
 
 void acBoundaryTempFromHG(HcContext& c) {

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "core/equation/acFields.h"
 #include "core/equation/acHGState.h"
@@ -33,9 +32,9 @@ float uskTempFromEnthalpy(HcContext& c, float h, std::int32_t cell);
 float stkTempFromEnthalpy(HcContext& c, float h, const CvPos& at);
 
 // The per-sweep step with HG solved: TTG from HG in every cell, CpG from "CP" (property
-// functions see TTG), IsConstCP set, then the conductivity routine calcCondG of the grid kind.
-// Nothing without HG.
-void acUpdateHG(HcContext& c, bool& IsConstCP, const std::function<void(HcContext&)>& calcCondG);
+// functions see TTG), IsConstCP set; the caller then computes the conductivity. False, with
+// nothing done, without HG.
+bool acUpdateHG(HcContext& c, bool& IsConstCP);
 
 // After each solve of HG: the boundary temperatures (unstructured usTG_BS, structured the
 // boundary layers of TTG that the sub-domain owns).

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "casefile/gridobj.h"
 #include "core/base/acContext.h"
 #include "core/base/acIO.h"
 #include "core/base/acKernel.h"
@@ -280,7 +281,7 @@ void stkForEachPatchCVValue(HcContext& c, std::int32_t arg, F&& cb) {
     return;
   }
   const TPatch& p = c.cas.Patches(b.iCurPatch);
-  if (p.Type == 3) {
+  if (p.Type == cf::kObjPoint) {
     const BcPos q{{p.ixF, p.iyF, p.izF, s.held(p.ixF, p.iyF, p.izF)}, 0};
     if ((s.mapcv.span()[static_cast<std::size_t>(q.cv.p)] & b.PhaseMask) != 0) {
       callAt(cb, q, arg, weight(q.cv));
@@ -289,7 +290,7 @@ void stkForEachPatchCVValue(HcContext& c, std::int32_t arg, F&& cb) {
   }
   stkbc::patchBox(c, p, [&](const CvPos& at) {
     const std::int32_t word = stkCurSideWord(p, at);
-    if (p.Type == 1) {
+    if (p.Type == cf::kObjVolume) {
       if ((word & 0x80) == 0) return;
       const BcPos q{at, 0};
       callAt(cb, q, arg, weight(at) * volume(at));
@@ -368,7 +369,7 @@ void openFaces(HcContext& c, std::int32_t arg, F& cb) {
 
 // Whether the patch is a boundary-surface patch that meets this sub-domain.
 inline bool isBoundaryPatch(const TPatch& p) {
-  return p.Type == 4 && p.active == 1 && p.ixF != 0;
+  return p.Type == cf::kObjBS && p.active == 1 && p.ixF != 0;
 }
 
 }  // namespace stkbc

@@ -114,12 +114,6 @@ bool acVTKOpen(HcContext& c, ft::VtkWriter& vtk, std::string_view name, bool bin
                        binary ? ft::kVtkBinary : 1);
 }
 
-void acVTKForEachField(const HcContext& c, const std::function<void(std::int32_t, int)>& f) {
-  for (std::int32_t i = 1; i <= c.cas.PhiINFO.size(); ++i) f(i, 1);
-  for (std::int32_t k = 1; k <= c.cas.UserInfo.size(); ++k)
-    if (c.cas.UserInfo(k).Saved) f(k, 2);
-}
-
 bool acVTKClose(HcContext& c, ft::VtkWriter& vtk, bool complete) {
   const std::string name = vtk.filename;
   const bool written = ft::atclosevtk(vtk);
@@ -137,15 +131,14 @@ std::array<std::int32_t, 3> acVTKVelocity(const HcContext& c) {
   return {ix.IUGX, ix.IUGY, ix.IUGZ};
 }
 
-std::int32_t acVTKWriteVelocity(
-    HcContext& c, ft::VtkWriter& vtk, std::int32_t NoPointsVTK, bool outcell, bool reportNoMemory,
-    const std::function<void(std::int32_t, std::span<float>)>& nodeValues,
-    std::span<const float> angle) {
+std::int32_t acVTKBeginVelocity(HcContext& c, ft::VtkWriter& vtk, std::int32_t NoPointsVTK,
+                                bool outcell, bool reportNoMemory, AcVTKVelocity& v) {
   const std::array<std::int32_t, 3> comp = acVTKVelocity(c);
+  v = {};
   if (std::none_of(comp.begin(), comp.end(), [](std::int32_t k) { return k > 0; })) return 0;
   const bool root = c.run.MyID == 0;
   // U, V, W node values; a missing component stays 0.
-  std::array<std::vector<float>, 3> uvw;
+  std::array<std::vector<float>, 3>& uvw = v.uvw;
   std::int32_t status = 0;
   if (root) {
     if (outcell) ft::atrestartdatavtk(vtk);
@@ -162,9 +155,15 @@ std::int32_t acVTKWriteVelocity(
     if (root) vtk.failed = true;  // the file lacks its velocity
     return status;
   }
-  for (std::size_t d = 0; d < 3; ++d)
-    if (comp[d] > 0) nodeValues(comp[d], uvw[d]);
-  if (!root) return 0;
+  v.comp = comp;
+  return 0;
+}
+
+void acVTKPutVelocity(const HcContext& c, ft::VtkWriter& vtk, const AcVTKVelocity& vel,
+                      std::span<const float> angle) {
+  if (c.run.MyID != 0) return;
+  const std::array<std::vector<float>, 3>& uvw = vel.uvw;
+  const auto NoPointsVTK = static_cast<std::int32_t>(uvw[0].size());
   ft::atbeginvectorsvtk(vtk, "G-velocity");
   for (std::size_t p = 0; p < static_cast<std::size_t>(NoPointsVTK); ++p) {
     float u = uvw[0][p], v = uvw[1][p];
@@ -177,7 +176,6 @@ std::int32_t acVTKWriteVelocity(
     }
     ft::ataddvectorvtk(vtk, u, v, uvw[2][p]);
   }
-  return 0;
 }
 
 void acSaveVTK(HcContext& c, std::string_view name, bool binary) {

@@ -14,11 +14,12 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/case/acCaseState.h"
 #include "core/output/acVTKState.h"
 
 namespace ft {
@@ -53,7 +54,12 @@ bool acVTKOpen(HcContext& c, ft::VtkWriter& vtk, std::string_view name, bool bin
 
 // Calls f(iVar, kind) for every PHI variable in table order (kind 1), then for every user
 // variable whose Saved flag is set (kind 2).
-void acVTKForEachField(const HcContext& c, const std::function<void(std::int32_t, int)>& f);
+template <class F>
+void acVTKForEachField(const AcCase& cas, F&& f) {
+  for (std::int32_t i = 1; i <= cas.PhiINFO.size(); ++i) f(i, 1);
+  for (std::int32_t k = 1; k <= cas.UserInfo.size(); ++k)
+    if (cas.UserInfo(k).Saved) f(k, 2);
+}
 
 // Process 0: closes the file; false when it is not whole. A file whose every part was given
 // (complete) that could not be written whole is the write error naming it; one that lacks a
@@ -66,15 +72,38 @@ void acVTKReportNoMemory(HcContext& c);
 // The PHI numbers of UGX, UGY, UGZ (0 for a missing component).
 std::array<std::int32_t, 3> acVTKVelocity(const HcContext& c);
 
-// Collective: the node vector "G-velocity" of the components present (a missing one is 0),
-// after a new POINT_DATA header when the scalars were cell data. nodeValues(iphi, out) brings
-// the NoPointsVTK node values of component iphi into out on process 0 (out is empty on the
-// others); with point angles (a cylindrical grid) the first two components are turned from
-// radial and angular into X and Y. Returns 0, or 5014 when process 0 could not have the arrays
-// (message 109 in the listing when reportNoMemory is set); the file is then marked as failed.
-std::int32_t acVTKWriteVelocity(
-    HcContext& c, ft::VtkWriter& vtk, std::int32_t NoPointsVTK, bool outcell, bool reportNoMemory,
-    const std::function<void(std::int32_t, std::span<float>)>& nodeValues,
-    std::span<const float> angle);
+// The velocity's node vector being written: the PHI numbers of its components, and their node
+// values on process 0.
+struct AcVTKVelocity {
+  std::array<std::int32_t, 3> comp{};
+  std::array<std::vector<float>, 3> uvw;
+};
+
+// Collective: the components present (none: v.comp all 0, nothing else done); process 0 starts
+// a new POINT_DATA header when the scalars were cell data and has the three arrays of
+// NoPointsVTK zeros. 0, or 5014 when process 0 could not have them (message 109 in the listing
+// when reportNoMemory is set; the file is then marked as failed).
+std::int32_t acVTKBeginVelocity(HcContext& c, ft::VtkWriter& vtk, std::int32_t NoPointsVTK,
+                                bool outcell, bool reportNoMemory, AcVTKVelocity& v);
+// Process 0: the vector "G-velocity" of the arrays; with point angles (a cylindrical grid) the
+// first two components are turned from radial and angular into X and Y.
+void acVTKPutVelocity(const HcContext& c, ft::VtkWriter& vtk, const AcVTKVelocity& v,
+                      std::span<const float> angle);
+
+// Collective: the node vector "G-velocity" of the components present (a missing one is 0).
+// nodeValues(iphi, out) brings the NoPointsVTK node values of component iphi into out on
+// process 0 (out is empty on the others). 0, or 5014 as acVTKBeginVelocity.
+template <class NodeValues>
+std::int32_t acVTKWriteVelocity(HcContext& c, ft::VtkWriter& vtk, std::int32_t NoPointsVTK,
+                                bool outcell, bool reportNoMemory, NodeValues&& nodeValues,
+                                std::span<const float> angle) {
+  AcVTKVelocity v;
+  const std::int32_t status = acVTKBeginVelocity(c, vtk, NoPointsVTK, outcell, reportNoMemory, v);
+  if (status != 0 || v.comp == std::array<std::int32_t, 3>{}) return status;
+  for (std::size_t d = 0; d < 3; ++d)
+    if (v.comp[d] > 0) nodeValues(v.comp[d], std::span<float>(v.uvw[d]));
+  acVTKPutVelocity(c, vtk, v, angle);
+  return 0;
+}
 
 }  // namespace hc

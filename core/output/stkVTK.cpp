@@ -282,7 +282,7 @@ bool stkWriteVTK(HcContext& c, std::string_view name, bool binary) {
   acBcastInt(c.run, status);
   if (status != 0) return !root;
 
-  acVTKForEachField(c, [&](i32 iVar, int kind) {
+  acVTKForEachField(c.cas, [&](i32 iVar, int kind) {
     if (outcell)
       stkVTKCellValues(c, w, iVar, kind);
     else

@@ -49,19 +49,24 @@ int phaseCells(std::int32_t Phase) {
 
 }  // namespace
 
-void acMinMaxTSTable(HcContext& c,
-                     const std::function<void(const TPatch&, double&, double&)>& scan) {
-  if (!c.cas.Main.isSteady || c.cas.PhiIdx.ITS == 0) return;
+bool acMinMaxTSBegin(HcContext& c, AcMinMaxTS& t) {
+  t = {};
+  if (!c.cas.Main.isSteady || c.cas.PhiIdx.ITS == 0) return false;
   listingLine(c, "");
   listingLine(c, "=========== Min/Max TS in STRUCT patches ====================");
   listingLine(c, " #   NamePath      TS(min)       TS(Max)");
   listingLine(c, " ----------------------------------------------");
   // Every volume patch in one reduction: the patches of Type 1 in patch order.
-  std::vector<std::int32_t> volumes;
   for (std::int32_t ip = 1; ip <= c.cas.Patches.size(); ++ip)
-    if (c.cas.Patches(ip).Type == cf::kObjVolume) volumes.push_back(ip);
-  std::vector<double> lo(volumes.size(), kNoMin), hi(volumes.size(), kNoMax);
-  for (std::size_t k = 0; k < volumes.size(); ++k) scan(c.cas.Patches(volumes[k]), lo[k], hi[k]);
+    if (c.cas.Patches(ip).Type == cf::kObjVolume) t.volumes.push_back(ip);
+  t.lo.assign(t.volumes.size(), kNoMin);
+  t.hi.assign(t.volumes.size(), kNoMax);
+  return true;
+}
+
+void acMinMaxTSEnd(HcContext& c, AcMinMaxTS& t) {
+  const std::vector<std::int32_t>& volumes = t.volumes;
+  std::vector<double>&lo = t.lo, &hi = t.hi;
   reduceExtremes(c, lo, hi);
   const double T0 = c.cas.T0;
   for (std::size_t k = 0; k < volumes.size(); ++k)
@@ -75,13 +80,17 @@ void acMinMaxTSTable(HcContext& c,
 void uskMinMaxTSReport(HcContext& c) {
   const cf::Array<double, 2>& F = c.fields.usF8;
   const std::int32_t ITS = c.cas.PhiIdx.ITS;
-  acMinMaxTSTable(c, [&](const TPatch& p, double& lo, double& hi) {
+  AcMinMaxTS t;
+  if (!acMinMaxTSBegin(c, t)) return;
+  for (std::size_t k = 0; k < t.volumes.size(); ++k) {
+    const TPatch& p = c.cas.Patches(t.volumes[k]);
     for (std::int32_t j = 0; j < p.NoCells && j < static_cast<std::int32_t>(p.clLIst.size()); ++j) {
       const double ts = F(p.clLIst[static_cast<std::size_t>(j)], ITS);
-      if (ts < lo) lo = ts;
-      if (ts > hi) hi = ts;
+      t.lo[k] = std::min(t.lo[k], ts);
+      t.hi[k] = std::max(t.hi[k], ts);
     }
-  });
+  }
+  acMinMaxTSEnd(c, t);
 }
 
 void uskOutMinMaxPHI(HcContext& c) {

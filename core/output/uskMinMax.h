@@ -7,18 +7,25 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <vector>
 
 namespace hc {
 
 struct HcContext;
 struct TPatch;
 
-// The table below of either grid kind: scan(patch, lo, hi) lowers lo and raises hi to the TS
-// of the patch's cells (CVs) on this process; the extremes are reduced over the processes
-// (collective) and process 0 writes the table. Nothing outside steady runs of a case with TS.
-void acMinMaxTSTable(HcContext& c,
-                     const std::function<void(const TPatch&, double&, double&)>& scan);
+// The table below of either grid kind, in two steps around the caller's scan of its cells:
+// acMinMaxTSBegin writes the heading and gives the volume patches (Type 1, in patch order)
+// with their extremes lo 1e20 and hi -1e20, false (nothing done) outside steady runs of a case
+// with TS; the caller lowers lo and raises hi to the TS of each patch's cells (CVs) on this
+// process; acMinMaxTSEnd reduces the extremes over the processes (collective) and process 0
+// writes the lines.
+struct AcMinMaxTS {
+  std::vector<std::int32_t> volumes;
+  std::vector<double> lo, hi;
+};
+bool acMinMaxTSBegin(HcContext& c, AcMinMaxTS& t);
+void acMinMaxTSEnd(HcContext& c, AcMinMaxTS& t);
 
 // Steady runs of a case with TS only. To the listing, "(/a)" then "(a)" twice:
 //   =========== Min/Max TS in STRUCT patches ====================

@@ -163,7 +163,7 @@ bool uskWriteVTK(HcContext& c, std::string_view name, bool binary) {
     acBcastInt(c.run, status);
   }
   if (status == 0) {
-    acVTKForEachField(c, [&](i32 iVar, int kind) {
+    acVTKForEachField(c.cas, [&](i32 iVar, int kind) {
       if (outcell)
         uskGatherCells(c, iVar, kind);
       else

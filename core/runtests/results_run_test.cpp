@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "casefile/krs.h"
+#include "casefile/testing/vtkread.h"
 #include "core/runtests/cavityrun.h"
 #include "core/runtests/sandbox.h"
-#include "core/testing/vtkread.h"
+#include "core/testing/hctest.h"
 
 namespace {
 

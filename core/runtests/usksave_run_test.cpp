@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "casefile/testing/vtkread.h"
 #include "core/runtests/sandbox.h"
-#include "core/testing/vtkread.h"
+#include "core/testing/hctest.h"
+#include "core/testing/stkcase.h"
 
 namespace {
 

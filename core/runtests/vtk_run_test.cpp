@@ -11,7 +11,7 @@
 #include "casefile/krs.h"
 #include "core/runtests/cavityrun.h"
 #include "core/runtests/sandbox.h"
-#include "core/testing/vtkread.h"
+#include "casefile/testing/vtkread.h"
 #include "ftools/tests/kvspawn.h"
 
 namespace {

@@ -407,13 +407,13 @@ inline void checkHG(Grid g, const hc::NtRun& run = {}, i32 calcZ = 2) {
   const auto expected = [&](const Cell& x) { return static_cast<float>(k.field(x, HG)) / 1000.0f; };
   bool isConstCP = false;
   int conductivity = 0;
-  hc::acUpdateHG(c, isConstCP, [&](hc::HcContext&) {
+  if (hc::acUpdateHG(c, isConstCP)) {
     ++conductivity;
     for (const Cell& x : k.cells)
       if (x.covered) {
         EXPECT_NEAR(ttg(x), expected(x), 1e-4f) << "TTG before the conductivity " << k.where(x);
       }
-  });
+  }
   EXPECT_TRUE(isConstCP);
   EXPECT_EQ(conductivity, 1);
   for (const Cell& x : k.cells) {

@@ -479,6 +479,8 @@
 40# Not allowed on this grid
 41# No variable iLDIS
 42# Wall: two-dimensional patch (PATCH2D)
+43# Writing VTK
+44# Unknown quantity:
 50# scriptplot failed:
 51# NaN points left out:
 52# Usage: eddystat -i:<script-file> [-od:<OutFolder>]
@@ -491,6 +493,8 @@
 72# Taylor scales are not defined
 73# The signal step is zero or there are fewer than two points
 74# A table row holds fewer values than names:
+90# No points for the profile
+91# Empty range of Z layers:
 
 ! Messages of the batch post-processor postbatch (1..200).
 [Dudaz]

@@ -19,6 +19,7 @@
 #include "ftools/atStop.h"
 #include "ftools/tests/kvrecord.h"
 #include "vididev/lsFieldData.h"
+#include "vididev/lsPatch2D.h"
 #include "vididev/lsTimeBlock.h"
 #include "vididev/tests/lstest.h"
 
@@ -166,7 +167,7 @@ class Context {
     c_->field.NoResStep = step;
     return stopline([&] { ls::lsLoadFieldData(*c_); });
   }
-  // The statements run as a block (KRS unless named) from line 2 of the script: "" or the
+  // The statements run as a block (KRS unless named: TimeValues, PATCH2D) from line 2 of the script: "" or the
   // error line.
   std::string block(const std::string& statements, const std::string& name = "KRS") {
     const ft::OsRule os = c_->script.os;
@@ -177,6 +178,8 @@ class Context {
       ft::lsNextStatement(c_->script);
       if (name == "KRS")
         ls::lsRunFieldBlock(*c_);
+      else if (name == "PATCH2D")
+        ls::lsRunPatch2DBlock(*c_);
       else
         ls::lsRunTimeBlock(*c_);
     });

@@ -266,7 +266,7 @@ TEST(HGModel, TemperatureAtEachCellsOwnState) {
     acAllocHG(k.c);
     watch(k);
     bool isConstCP = false;
-    acUpdateHG(k.c, isConstCP, {});
+    acUpdateHG(k.c, isConstCP);
     std::vector<float> temperatures;
     for (const Cell& x : k.cells) {
       if (!x.covered) continue;

@@ -12,13 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "casefile/testing/vtkread.h"
 #include "core/base/acContext.h"
 #include "core/output/acResults.h"
 #include "core/output/uskResults.h"
 #include "core/output/uskVTK.h"
 #include "core/testing/cordfile.h"
+#include "core/testing/hctest.h"
+#include "core/testing/stkcase.h"
 #include "core/testing/uskgradbox.h"
-#include "core/testing/vtkread.h"
 #include "fmpich/testing/mpitest.h"
 #include "ftools/tests/kvtest.h"
 #include "parall/mpReduce.h"

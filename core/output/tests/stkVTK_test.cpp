@@ -10,8 +10,9 @@
 #include <map>
 #include <sstream>
 
+#include "casefile/testing/vtkread.h"
+#include "core/testing/hctest.h"
 #include "core/testing/stkcase.h"
-#include "core/testing/vtkread.h"
 #include "ftools/tests/kvspawn.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "core/testing/hctest.h"
 #include "core/testing/stkcase.h"
 #include "core/testing/uskgradbox.h"
-#include "core/testing/vtkread.h"
+#include "casefile/testing/vtkread.h"
 #include "ftools/tests/kvtest.h"
 
 namespace {

@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/testing/hctest.h"
-#include "core/testing/stkcase.h"
 #include "ftools/tests/kvspawn.h"
+#include "ftools/tests/kvtest.h"
 
 namespace vtkread {
 
@@ -32,8 +31,8 @@ inline Read readVtk(const std::string& file) {
   const int status =
       kvtest::spawnWait({"/usr/bin/python3", std::string(KV_TESTDATA) + "/vtk/check_vtk.py", file},
                         kvtest::environWithout({}), {}, out);
-  EXPECT_EQ(status, 0) << hctest::slurp(out);
-  r.lines = hctest::splitlines(hctest::slurp(out));
+  EXPECT_EQ(status, 0) << kvtest::bytesOf(out);
+  r.lines = kvtest::readlines(out);
   std::string section, array;
   for (const std::string& l : r.lines) {
     std::istringstream ls(l);

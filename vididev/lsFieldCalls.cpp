@@ -1,7 +1,0 @@
-#include "vididev/lsFieldCalls.h"
-
-namespace ls {
-
-void AveragePolarSPACE(LsContext&) {}
-
-}  // namespace ls
