@@ -59,25 +59,36 @@ struct Block {
   }
 };
 
-// A solve of the Block's system with a fixed iteration count (the stop test never holds).
-struct FixedRun {
-  hc::StkKIVA kiva;
+// The solver's view of a variable whose solves run `limit` iterations (the stop test never
+// holds).
+struct FixedCount {
   hc::LesPhi stat;
   i32 limit = 0;
   hc::LesCurrent cur;
 
-  explicit FixedRun(Block& b) {
+  FixedCount() {
     cur.acGetPHIMaxIter = [this] { return limit; };
     cur.acLESConverged = [](double, double, double) { return false; };
     cur.CurPHI = &stat;
+  }
+  FixedCount(const FixedCount&) = delete;
+  FixedCount& operator=(const FixedCount&) = delete;
+};
+
+// A solve of the Block's system with a fixed iteration count.
+struct FixedRun {
+  hc::StkKIVA kiva;
+  FixedCount count;
+
+  explicit FixedRun(Block& b) {
     if (!hc::stkKIVAAlloc(kiva, b.L).empty()) throw std::runtime_error("allocation failed");
   }
   // Seconds taken by a solve of n iterations from a zero correction.
   double seconds(Block& b, i32 n) {
     std::ranges::fill(b.L.FCOR.span(), 0.0);
-    limit = n;
+    count.limit = n;
     const auto t0 = std::chrono::steady_clock::now();
-    hc::stkKIVASolve(kiva, b.L, cur, 0);
+    hc::stkKIVASolve(kiva, b.L, count.cur, 0);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
 };

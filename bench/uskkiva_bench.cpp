@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -32,6 +33,14 @@ namespace {
 using i32 = std::int32_t;
 constexpr i32 kIters = 40;
 constexpr i32 kRounds = 150;  // rounds of the comparison
+
+// The structured CV (ix, iy) of a cell of the box of n x n columns (a boundary CV before the
+// first).
+std::array<i32, 2> column(const hc::UskGrid& g, i32 cell, i32 n) {
+  const hc::UskVec3& p = g.cells(cell).Centre;
+  return {static_cast<i32>(p[0] * static_cast<float>(n)) + 2,
+          static_cast<i32>(p[1] * static_cast<float>(n)) + 2};
+}
 
 // The unstructured box and its system: inner faces 1 on both sides, the diagonal their sum
 // plus 1 per boundary face along X and Y, the source of the structured CV of the cell's
@@ -61,9 +70,7 @@ struct Box {
     for (i32 b = 1; b <= g.IFBS_L; ++b)
       if (std::abs(g.facebs(b).Normal[2]) < 0.5f) Ap[idx(g.facebs(b).Cell)] += 1;
     for (i32 cell = g.IpCVF; cell <= g.IpCVL; ++cell) {
-      const hc::UskVec3& p = g.cells(cell).Centre;
-      const i32 ix = static_cast<i32>(p[0] * static_cast<float>(n)) + 2;
-      const i32 iy = static_cast<i32>(p[1] * static_cast<float>(n)) + 2;
+      const auto [ix, iy] = column(g, cell, n);
       Rp[idx(cell)] = stkblock::source(ix, iy, 1);
     }
     hc::UskLES& L = c.ules;
@@ -78,24 +85,17 @@ struct Box {
   std::size_t idx(i32 cell) const { return static_cast<std::size_t>(cell - c.ugrid.grid.IpCVF); }
 };
 
-// A solve of the Box's system with a fixed iteration count (the stop test never holds).
+// A solve of the Box's system with a fixed iteration count.
 struct BoxRun {
   hc::UskKIVA kiva;
-  hc::LesPhi stat;
-  i32 limit = 0;
-  hc::LesCurrent cur;
+  stkblock::FixedCount count;
 
-  explicit BoxRun(Box& b) {
-    cur.acGetPHIMaxIter = [this] { return limit; };
-    cur.acLESConverged = [](double, double, double) { return false; };
-    cur.CurPHI = &stat;
-    hc::uskKIVAAlloc(b.c, kiva);
-  }
+  explicit BoxRun(Box& b) { hc::uskKIVAAlloc(b.c, kiva); }
   double seconds(Box& b, i32 n) {
     std::ranges::fill(b.x, 0.0);
-    limit = n;
+    count.limit = n;
     return benchtime::cpuseconds(
-        [&] { hc::uskKIVASolve(kiva, b.c.ules, b.c.ugrid, cur, 0, false); });
+        [&] { hc::uskKIVASolve(kiva, b.c.ules, b.c.ugrid, count.cur, 0, false); });
   }
   // The time of one iteration; the correction of kIters iterations is left.
   double iteration(Box& b) {
@@ -115,9 +115,7 @@ double maxDiff(const Box& box, stkblock::Block& blk, i32 n) {
   const hc::UskGrid& g = box.c.ugrid.grid;
   double diff = 0, big = 0;
   for (i32 cell = g.IsCVF; cell <= g.IsCVL; ++cell) {
-    const hc::UskVec3& p = g.cells(cell).Centre;
-    const i32 ix = static_cast<i32>(p[0] * static_cast<float>(n)) + 2;
-    const i32 iy = static_cast<i32>(p[1] * static_cast<float>(n)) + 2;
+    const auto [ix, iy] = column(g, cell, n);
     const double s = blk.L.FCOR(ix, iy, 1);
     big = std::max(big, std::abs(s));
     diff = std::max(diff, std::abs(box.x[box.idx(cell)] - s));
