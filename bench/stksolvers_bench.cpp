@@ -29,6 +29,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/stkblock.h"
 #include "les/acKIVA_ILU.h"
 #include "les/stkATDMA.h"
 #include "les/stkCGS.h"
@@ -43,40 +44,7 @@ using i32 = std::int32_t;
 
 enum Solver { KIVA, ATDMA, SIPPHO, SIPSOL, CGS };
 
-struct Block {
-  hc::StkSplit split;
-  hc::StkLES L;
-  hc::StkCoefSet set;
-  double ref = 0;  // the start residual: sum of |Rp|
-
-  explicit Block(std::array<i32, 3> calc) {
-    std::array<i32, 3> N{};
-    for (int d = 0; d < 3; ++d) {
-      N[d] = calc[d] > 1 ? calc[d] + 2 : 1;
-      split.range(d) = hc::stkSplitRange(N[d], 1, 0, false, false, false);
-    }
-    hc::stkLESSetBlock(L, split, N, {false, false, false});
-    hc::stkAllocCoefSet(set, L);
-    hc::stkViewCoefSet(L, set);
-    for (i32 iz = L.SolveF[2]; iz <= L.SolveL[2]; ++iz)
-      for (i32 iy = L.SolveF[1]; iy <= L.SolveL[1]; ++iy)
-        for (i32 ix = L.SolveF[0]; ix <= L.SolveL[0]; ++ix) {
-          double ap = 0;
-          const std::array<std::array<double*, 2>, 3> pairs{
-              {{&set.Aw(ix, iy, iz), &set.Ae(ix, iy, iz)},
-               {&set.As(ix, iy, iz), &set.An(ix, iy, iz)},
-               {&set.Al(ix, iy, iz), &set.Ah(ix, iy, iz)}}};
-          for (int d = 0; d < 3; ++d)
-            if (N[d] > 1) {
-              *pairs[d][0] = *pairs[d][1] = 1;
-              ap += 2;
-            }
-          set.Ap(ix, iy, iz) = ap;
-          set.Rp(ix, iy, iz) = std::sin(0.37 * ix + 0.11 * iy * iy + 0.05 * iz) + 0.2;
-          ref += std::abs(set.Rp(ix, iy, iz));
-        }
-  }
-};
+using stkblock::Block;
 
 // KIVA_ILU with the driver's services reduced to what a solve needs: the ILUT settings, a
 // fatal error as an exception, and the sweep profiler timing its phases by label suffix.
@@ -185,28 +153,7 @@ void BM_Solve(benchmark::State& state, std::array<i32, 3> calc, Solver solver) {
   state.counters["relres"] = sum / b.ref;
 }
 
-// A solve of the Block's system with a fixed iteration count (the stop test never holds).
-struct FixedRun {
-  hc::StkKIVA kiva;
-  hc::LesPhi stat;
-  i32 limit = 0;
-  hc::LesCurrent cur;
-
-  explicit FixedRun(Block& b) {
-    cur.acGetPHIMaxIter = [this] { return limit; };
-    cur.acLESConverged = [](double, double, double) { return false; };
-    cur.CurPHI = &stat;
-    if (!hc::stkKIVAAlloc(kiva, b.L).empty()) throw std::runtime_error("allocation failed");
-  }
-  // Seconds taken by a solve of n iterations from a zero correction.
-  double seconds(Block& b, i32 n) {
-    std::ranges::fill(b.L.FCOR.span(), 0.0);
-    limit = n;
-    const auto t0 = std::chrono::steady_clock::now();
-    hc::stkKIVASolve(kiva, b.L, cur, 0);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  }
-};
+using stkblock::FixedRun;
 
 constexpr std::array<i32, 3> k128{128, 128, 128};
 constexpr i32 kIters = 10;

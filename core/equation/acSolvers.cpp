@@ -58,6 +58,8 @@ LesCurrent lesCurrent(HcContext& c) {
   cur.IsPF = c.cas.PhiIdx.IPF != 0 && c.solve.iCurPHI == c.cas.PhiIdx.IPF;
   cur.iPressStage = c.solve.iPressStage;
   cur.PressStageStat = &c.lsolv.PressStageStat;
+  // Without the solver phases timed no profiler is set, so the solvers may fuse their phases.
+  if (!c.loop.prof.IsSweepProf || c.loop.prof.LesProf == 0) return cur;
   cur.prof.start = [&c](std::int32_t iter, std::string_view label) {
     acLesProfStart(c, iter, label);
   };

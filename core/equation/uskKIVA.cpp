@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "core/base/acContext.h"
 #include "core/base/acError.h"
@@ -119,6 +120,49 @@ void precond(UskKIVA& k, const Sys& y, UskGridService& s, bool IsParallel, i32 n
   }
 }
 
+// R.runs over R's rows: rows of 4 or 6 entries whose neighbours lie at the same offsets from
+// the row's element run together (kMinRun rows at least, kMaxRun at most, so that the step of
+// the fused pass runs ahead of the trial residual by little more than the lag); the other rows
+// make the runs of no pattern between them.
+void makeRuns(UskKIVARows& R) {
+  constexpr i32 kMinRun = 4, kMaxRun = 256;
+  R.runs.clear();
+  const i32 n = static_cast<i32>(R.elem.size());
+  const auto pattern = [&](i32 r, UskKIVARun& u) {
+    const i32 e0 = R.start[static_cast<std::size_t>(r)];
+    u.n = R.start[static_cast<std::size_t>(r) + 1] - e0;
+    if (u.n != 4 && u.n != 6) {
+      u.n = 0;
+      return;
+    }
+    for (i32 k = 0; k < u.n; ++k)
+      u.off[static_cast<std::size_t>(k)] =
+          R.other[static_cast<std::size_t>(e0 + k)] - R.elem[static_cast<std::size_t>(r)];
+  };
+  const auto add = [&](UskKIVARun u) {
+    if (u.n != 0 && u.count < kMinRun) u.n = 0;
+    if (u.n == 0 && !R.runs.empty() && R.runs.back().n == 0 && R.runs.back().count < kMaxRun) {
+      R.runs.back().count += u.count;
+      return;
+    }
+    R.runs.push_back(u);
+  };
+  UskKIVARun cur;
+  for (i32 r = 0; r < n; ++r) {
+    UskKIVARun u;
+    pattern(r, u);
+    if (cur.count > 0 && cur.count < kMaxRun && u.n != 0 && u.n == cur.n && u.off == cur.off) {
+      ++cur.count;
+      continue;
+    }
+    if (cur.count > 0) add(cur);
+    cur = u;
+    cur.first = r;
+    cur.count = 1;
+  }
+  if (cur.count > 0) add(cur);
+}
+
 // The rows of y's lists in R, made anew when the lists or the grid ranges differ from those R
 // was made for; R's arrays keep their storage, so the lists of another phase of the same size
 // allocate nothing.
@@ -163,6 +207,14 @@ void makeRows(UskKIVARows& R, const Sys& y) {
     R.slot[k++] = ePos;
     R.slot[k++] = eNeg;
   });
+  // The lag of the rows: the trial residual of row r reads the rows up to r + lag at most.
+  R.lag = 0;
+  for (std::size_t q = 0; q < nOwn; ++q)
+    for (i32 e = R.start[q]; e < R.start[q + 1]; ++e) {
+      const i32 o = row(R.other[static_cast<std::size_t>(e)]);
+      if (o > static_cast<i32>(q)) R.lag = std::max(R.lag, static_cast<std::size_t>(o) - q);
+    }
+  makeRuns(R);
   R.contiguous = nOwn > 0;
   for (std::size_t q = 1; q < nOwn; ++q)
     R.contiguous = R.contiguous && R.elem[q] == R.elem[q - 1] + 1;
@@ -193,6 +245,7 @@ void fillValues(UskKIVARows& R, const Sys& y) {
 struct RowsView {
   const i32 *elem, *start, *other;
   const double *val, *Ap, *Rp;
+  std::span<const UskKIVARun> runs;
 
   // The residual of v in row r of element p: Rp − Ap·v (0 in a fixed cell), then the face terms
   // of the row; AnyFixed false: no row is a fixed cell.
@@ -218,6 +271,43 @@ struct RowsView {
     return acc;
   }
 };
+
+template <bool Contiguous>
+[[gnu::always_inline]] inline Idx elemAt(const RowsView& w, std::size_t r, Idx p0) {
+  return Contiguous ? p0 + static_cast<Idx>(r) : w.elem[r];
+}
+
+// out(r, p, residual of v) for the rows of run u in order, p the element of row r; rows of a
+// pattern run read their N neighbours at the run's offsets from p and their entries one after
+// the other, without the row starts and the neighbours of the rows.
+template <bool Contiguous, bool AnyFixed, i32 N, class Out>
+[[gnu::always_inline]] inline void patternRows(const RowsView& w, const UskKIVARun& u, Idx p0,
+                                               const double* v, Out& out) {
+  Idx off[N];
+  for (i32 k = 0; k < N; ++k) off[k] = u.off[static_cast<std::size_t>(k)];
+  const double* val = w.val + w.start[u.first];
+  const std::size_t end = static_cast<std::size_t>(u.first + u.count);
+  for (std::size_t r = static_cast<std::size_t>(u.first); r < end; ++r, val += N) {
+    const Idx p = elemAt<Contiguous>(w, r, p0);
+    const double ap = w.Ap[p];
+    double acc = AnyFixed && ap > kUskFixedAp ? 0.0 : w.Rp[p] - ap * v[p];
+#pragma GCC unroll 8
+    for (i32 k = 0; k < N; ++k) acc = acc + val[k] * v[p + off[k]];
+    out(r, p, acc);
+  }
+}
+
+template <bool Contiguous, bool AnyFixed, class Out>
+[[gnu::always_inline]] inline void residualRows(const RowsView& w, const UskKIVARun& u, Idx p0,
+                                                const double* v, Out&& out) {
+  if (u.n == 4) return patternRows<Contiguous, AnyFixed, 4>(w, u, p0, v, out);
+  if (u.n == 6) return patternRows<Contiguous, AnyFixed, 6>(w, u, p0, v, out);
+  const std::size_t end = static_cast<std::size_t>(u.first + u.count);
+  for (std::size_t r = static_cast<std::size_t>(u.first); r < end; ++r) {
+    const Idx p = elemAt<Contiguous>(w, r, p0);
+    out(r, p, w.residualAt<AnyFixed>(r, p, v));
+  }
+}
 
 struct Sums2 {
   double a0 = 0, a1 = 0;
@@ -245,44 +335,48 @@ template <bool Contiguous, bool AnyFixed, class F>
 // alone) and the sum of its magnitudes; with iterations to come, over the free cells also its
 // preconditioned form and the trial correction, which takes the correction in a fixed cell.
 template <bool Contiguous, bool AnyFixed>
-[[gnu::noinline]] double startPass(const RowsView w, std::size_t n, Idx p0,
-                                   const kiva::DiagonalVectors v, bool iterations) {
+[[gnu::noinline]] double startPass(const RowsView w, Idx p0, const kiva::DiagonalVectors v,
+                                   bool iterations) {
   double s = 0;
-  for (std::size_t r = 0; r < n; ++r) {
-    const Idx p = Contiguous ? p0 + static_cast<Idx>(r) : w.elem[r];
-    const double res = w.residualAt<AnyFixed>(r, p, v.x);
+  const auto out = [&](std::size_t, Idx p, double res) {
     v.b[p] = res;
     s += std::abs(res);
-    if (!iterations) continue;
+    if (!iterations) return;
     const double ap = w.Ap[p];
     if (AnyFixed && ap > kUskFixedAp) {
       v.xt[p] = v.x[p];
-      continue;
+      return;
     }
     const double f = res / (ap + 1e-40);
     v.fb[p] = f;
     v.xt[p] = v.x[p] + f;
-  }
+  };
+  for (const UskKIVARun& u : w.runs) residualRows<Contiguous, AnyFixed>(w, u, p0, v.x, out);
   return s;
 }
 
-// KIV_RK = the residual of the trial correction xt over the n rows; the sums of lambda over
-// the free cells. First: the first iteration, whose product vectors are zero (not read).
+// KIV_RK at element p = res, the residual of the trial correction xt there; over a free cell
+// the sums of lambda. First: the first iteration, whose product vectors are zero (not read).
+template <bool AnyFixed, bool First>
+[[gnu::always_inline]] inline void trialAt(const RowsView& w, Idx p, double res,
+                                           const kiva::DiagonalVectors& v, double& a0, double& a1) {
+  v.bt[p] = res;
+  if (AnyFixed && w.Ap[p] > kUskFixedAp) return;
+  const double qb = First ? 0.0 : v.qb[p];
+  const double q = First ? 0.0 : v.q[p];
+  a0 += (res - v.b[p]) * qb;
+  a1 += q * qb;
+}
+
+// KIV_RK = the residual of the trial correction xt over the rows; the sums of lambda over the
+// free cells.
 template <bool Contiguous, bool AnyFixed, bool First>
-[[gnu::noinline]] Sums2 trialPass(const RowsView w, std::size_t n, Idx p0,
-                                  const kiva::DiagonalVectors v) {
+[[gnu::noinline]] Sums2 trialPass(const RowsView w, Idx p0, const kiva::DiagonalVectors v) {
   double a0 = 0, a1 = 0;
-  for (std::size_t r = 0; r < n; ++r) {
-    const Idx p = Contiguous ? p0 + static_cast<Idx>(r) : w.elem[r];
-    const bool fixed = AnyFixed && w.Ap[p] > kUskFixedAp;
-    const double res = w.residualAt<AnyFixed>(r, p, v.xt);
-    v.bt[p] = res;
-    if (fixed) continue;
-    const double qb = First ? 0.0 : v.qb[p];
-    const double q = First ? 0.0 : v.q[p];
-    a0 += (res - v.b[p]) * qb;
-    a1 += q * qb;
-  }
+  const auto out = [&](std::size_t, Idx p, double res) {
+    trialAt<AnyFixed, First>(w, p, res, v, a0, a1);
+  };
+  for (const UskKIVARun& u : w.runs) residualRows<Contiguous, AnyFixed>(w, u, p0, v.xt, out);
   return {a0, a1};
 }
 
@@ -306,6 +400,32 @@ template <bool Contiguous, bool AnyFixed>
     kiva::stepAt(v, p, ap, alpha, more, maxRes, sumRes, maxCor);
   });
   return {maxRes, sumRes, maxCor};
+}
+
+// The step over the free cells with another iteration to come, and the next iteration's trial
+// residual lag rows behind it (the rows it reads are stepped by then and still in the cache):
+// the norms of the step and the sums of lambda, each formed row by row in the order of its own
+// pass.
+template <bool Contiguous, bool AnyFixed>
+[[gnu::noinline]] std::pair<Norms, Sums2> stepTrialPass(const RowsView w, std::size_t n, Idx p0,
+                                                        const kiva::DiagonalVectors v, double alpha,
+                                                        std::size_t lag) {
+  double maxRes = 0, sumRes = 0, maxCor = 0, a0 = 0, a1 = 0;
+  const auto out = [&](std::size_t, Idx p, double res) {
+    trialAt<AnyFixed, false>(w, p, res, v, a0, a1);
+  };
+  std::size_t stepped = 0;
+  for (const UskKIVARun& u : w.runs) {
+    const std::size_t need = std::min(n, static_cast<std::size_t>(u.first + u.count) + lag);
+    for (; stepped < need; ++stepped) {
+      const Idx p = elemAt<Contiguous>(w, stepped, p0);
+      const double ap = w.Ap[p];
+      if (AnyFixed && ap > kUskFixedAp) continue;
+      kiva::stepAt(v, p, ap, alpha, true, maxRes, sumRes, maxCor);
+    }
+    residualRows<Contiguous, AnyFixed>(w, u, p0, v.xt, out);
+  }
+  return {{maxRes, sumRes, maxCor}, {a0, a1}};
 }
 
 // pass(Contiguous, AnyFixed, rows, first element) with the two choices of rows R as constants.
@@ -370,13 +490,17 @@ class Diagonal {
         std::copy_n(v_.x, n, v_.xt);
       }
     }
-    return passOver(R_, anyFixed_, [&](auto contiguous, auto anyFixed, std::size_t n, Idx p0) {
-      return startPass<contiguous, anyFixed>(rowsView(), n, p0, v_, iterations);
+    return passOver(R_, anyFixed_, [&](auto contiguous, auto anyFixed, std::size_t, Idx p0) {
+      return startPass<contiguous, anyFixed>(rowsView(), p0, v_, iterations);
     });
   }
 
-  bool trialReady() const { return false; }
-  void takeTrial(double[2]) {}
+  bool trialReady() const { return pending_; }
+  void takeTrial(double a[2]) {
+    pending_ = false;
+    a[0] += pendingA_[0];
+    a[1] += pendingA_[1];
+  }
   // The preconditioned residual and the trial correction are made by the step before; their
   // phases stay in the profile, in the order of the stored passes.
   void trial(std::int32_t it) {
@@ -388,11 +512,7 @@ class Diagonal {
   // KIV_RK = the residual of the trial correction; the sums of lambda over the free cells.
   void trialResidual(std::int32_t it, double a[2]) {
     kiva::Phase ph(prof_, it, lab_.lambdaLocal);
-    const Sums2 s =
-        passOver(R_, anyFixed_, [&](auto contiguous, auto anyFixed, std::size_t n, Idx p0) {
-          return first_ ? trialPass<contiguous, anyFixed, true>(rowsView(), n, p0, v_)
-                        : trialPass<contiguous, anyFixed, false>(rowsView(), n, p0, v_);
-        });
+    const Sums2 s = trialRows(first_);
     a[0] += s.a0;
     a[1] += s.a1;
   }
@@ -412,11 +532,10 @@ class Diagonal {
   }
 
   // After iterations of a parallel run: the halo of the correction holds the trial values of
-  // the last exchange, as the stored passes leave it.
+  // the last exchange, as the stored passes leave it (a step that made the next trial
+  // correction has put them there before exchanging it).
   void keepHalo() {
-    const UskGrid& g = y_.g;
-    const std::size_t first = static_cast<std::size_t>(g.IsCVL + 1 - g.IpCVF);
-    for (std::size_t e = first; e < size(); ++e) v_.x[e] = v_.xt[e];
+    if (!pending_) haloToCorrection();
   }
 
   // The correction keeps the trial value (halo included, as exchanged) and KIV_B its residual.
@@ -425,21 +544,78 @@ class Diagonal {
     y_.own([&](Idx p) { v_.b[p] = v_.bt[p]; });
   }
 
-  bool step(std::int32_t, double alpha, bool more, double& maxResOut, double& sumResOut,
+  // With another iteration to come, the step also makes the next iteration's trial residual and
+  // its sums of lambda, which that iteration takes over: in a parallel run after the exchange of
+  // the trial correction, reducing those sums with the norms of the step in one collective
+  // call; serially, when no profiler waits for the phases, lag rows behind the step. When the
+  // stop test ends the loop they are dropped.
+  bool step(std::int32_t it, double alpha, bool more, double& maxResOut, double& sumResOut,
             double& maxCorOut) {
-    const Norms nm =
-        passOver(R_, anyFixed_, [&](auto contiguous, auto anyFixed, std::size_t n, Idx p0) {
-          return stepPass<contiguous, anyFixed>(rowsView(), n, p0, v_, alpha, more);
-        });
+    Norms nm;
+    bool reduced = false;
+    if (more && L_.IsParallel) {
+      nm = stepRows(alpha, true);
+      haloToCorrection();
+      {
+        kiva::Phase ph(prof_, it + 1, lab_.exchange);
+        exchange();
+      }
+      Sums2 a;
+      {
+        kiva::Phase ph(prof_, it + 1, lab_.lambdaLocal);
+        a = trialRows(false);
+      }
+      kiva::Phase ph(prof_, it + 1, lab_.lambdaSum);
+      double v[kiva::kSumMaxLen] = {nm.sumRes, a.a0, a.a1, nm.maxRes, nm.maxCor};
+      kiva::sumMaxAll(v);
+      nm = {v[3], v[0], v[4]};
+      hold(v[1], v[2]);
+      reduced = true;
+    } else if (more && !prof_.start && !prof_.stop) {
+      const auto [n, a] =
+          passOver(R_, anyFixed_, [&](auto contiguous, auto anyFixed, std::size_t n, Idx p0) {
+            return stepTrialPass<contiguous, anyFixed>(rowsView(), n, p0, v_, alpha, R_.lag);
+          });
+      nm = n;
+      hold(a.a0, a.a1);
+    } else {
+      nm = stepRows(alpha, more);
+    }
     maxResOut = nm.maxRes;
     sumResOut = nm.sumRes;
     maxCorOut = nm.maxCor;
-    return false;
+    return reduced;
   }
 
  private:
+  void hold(double a0, double a1) {
+    pendingA_[0] = a0;
+    pendingA_[1] = a1;
+    pending_ = true;
+  }
+
+  Norms stepRows(double alpha, bool more) {
+    return passOver(R_, anyFixed_, [&](auto contiguous, auto anyFixed, std::size_t n, Idx p0) {
+      return stepPass<contiguous, anyFixed>(rowsView(), n, p0, v_, alpha, more);
+    });
+  }
+
+  Sums2 trialRows(bool first) {
+    return passOver(R_, anyFixed_, [&](auto contiguous, auto anyFixed, std::size_t, Idx p0) {
+      return first ? trialPass<contiguous, anyFixed, true>(rowsView(), p0, v_)
+                   : trialPass<contiguous, anyFixed, false>(rowsView(), p0, v_);
+    });
+  }
+
+  // The halo of the correction = the halo of the trial correction.
+  void haloToCorrection() {
+    const UskGrid& g = y_.g;
+    const std::size_t first = static_cast<std::size_t>(g.IsCVL + 1 - g.IpCVF);
+    for (std::size_t e = first; e < size(); ++e) v_.x[e] = v_.xt[e];
+  }
+
   RowsView rowsView() const {
-    return {R_.elem.data(), R_.start.data(), R_.other.data(), R_.val.data(), y_.Ap, y_.Rp};
+    return {R_.elem.data(), R_.start.data(), R_.other.data(), R_.val.data(), y_.Ap, y_.Rp, R_.runs};
   }
 
   // The elements the correction and the trial correction share.
@@ -455,6 +631,8 @@ class Diagonal {
   kiva::DiagonalVectors v_;
   bool anyFixed_ = false;  // a row is a fixed cell
   bool first_ = true;      // the first iteration is to come
+  bool pending_ = false;   // the next iteration's trial residual and sums of lambda are made
+  double pendingA_[2] = {0, 0};
 };
 
 constexpr std::array<std::pair<const char*, cf::Array<double, 2> UskKIVA::*>, 7> kVectors{{

@@ -1,6 +1,8 @@
 // The state of the module of core/equation/uskKIVA.h, as the solver context holds it.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -11,6 +13,13 @@
 #include "les/uskLES.h"
 
 namespace hc {
+
+// Rows first..first + count - 1 of the rows below: with n 4 or 6, rows of n entries each, whose
+// other elements are the row's element plus off(k), k = 0..n - 1; with n 0 rows of any kind.
+struct UskKIVARun {
+  std::int32_t first = 0, count = 0, n = 0;
+  std::array<std::int32_t, 6> off{};
+};
 
 // The rows of the system over the lists a solve walks: for the own cells of the cell list in
 // its order (row r: element elem[r]), entries start[r]..start[r + 1] - 1 hold the cell's face
@@ -30,10 +39,12 @@ struct UskKIVARows {
   Key key;
   bool made = false;
   bool contiguous = false;  // the rows are the elements elem[0], elem[0] + 1, ... in order
+  std::size_t lag = 0;      // the largest distance from a row to a later row its terms read
   std::vector<std::int32_t> elem, start, other, slot;
   std::vector<std::int32_t> rowOf;  // the row of each local element, -1 for none
   std::vector<std::int32_t> fill;   // work of the making: the next entry of each row
   std::vector<double> val;
+  std::vector<UskKIVARun> runs;  // the rows in order, run by run
 };
 
 // The work vectors over the local cells IpCVF..IpCVL, allocated once per run.

@@ -19,7 +19,10 @@ using uskpoisson::System;
 struct Kiva {
   System S;
   hc::UskKIVA k;
-  explicit Kiva(const hc::NtRun* run) : S(run) { hc::uskKIVAAlloc(S.c, k); }
+  explicit Kiva(const hc::NtRun* run, const hc::MgUnstructSpec& sp = uskpoisson::spec())
+      : S(run, sp) {
+    hc::uskKIVAAlloc(S.c, k);
+  }
   // A solve to 1e-10 of the global reference (MaxIter > 0) or of MaxIter < 0 iterations.
   void solve(i32 MaxIter, i32 NoJacobi) {
     double ref = S.refRes();
@@ -50,6 +53,25 @@ TEST(UskKIVAMpi, SolvesTheWholeSystemInTheSerialIterations) {
   EXPECT_EQ(d.S.x, j1.S.x);
   EXPECT_EQ(d.S.stat.LESIter, j1.S.stat.LESIter);
   EXPECT_EQ(d.S.stat.EndRes, j1.S.stat.EndRes);
+}
+
+// On a larger box, whose rows repeat one pattern of neighbours, the step that exchanges the
+// next trial correction and reduces its sums with its norms still makes the iterates of the
+// stored-vector passes bit for bit, halo included, and those of the serial solve.
+TEST(UskKIVAMpi, TheFusedStepMatchesTheStoredPasses) {
+  hc::MgUnstructSpec sp;
+  sp.coarse = {10, 8, 6};
+  const hc::NtRun& run = mpitest::run();
+  Kiva d(&run, sp), j1(&run, sp), serial(nullptr, sp);
+  d.solve(-30, 0);
+  j1.solve(-30, 1);
+  serial.solve(-30, 0);
+  EXPECT_EQ(d.S.x, j1.S.x);
+  EXPECT_EQ(d.S.stat.EndRes, j1.S.stat.EndRes);
+  const hc::UskGrid& g = d.S.c.ugrid.grid;
+  for (i32 cell = g.IsCVF; cell <= g.IsCVL; ++cell)
+    EXPECT_NEAR(d.S.x[d.S.idx(cell)], serial.S.x[serial.S.idx(hc::mgGlobalCell(g, cell))], 1e-9)
+        << cell;
 }
 
 // Fixed cells that are halo cells of another rank: their values must reach the neighbours

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,7 +26,7 @@ struct Kiva {
   System S;
   hc::UskKIVA k;
   Stop stop;
-  Kiva() {
+  explicit Kiva(const hc::MgUnstructSpec& sp = uskpoisson::spec()) : S(nullptr, sp) {
     S.stat.LESIter = -1;
     S.stat.BegRes = S.stat.EndRes = -1;
     hc::uskKIVAAlloc(S.c, k);
@@ -78,6 +79,35 @@ TEST(UskKIVA, WithoutFixedCellsTheScaledPassesMatchTheStoredOnes) {
   EXPECT_EQ(d.S.stat.LESIter, 20);
   EXPECT_EQ(d.S.x, j1.S.x);
   EXPECT_EQ(d.S.stat.EndRes, j1.S.stat.EndRes);
+}
+
+// On boxes whose rows repeat one pattern of neighbours row after row (read by their offsets) and
+// whose steps make the next trial residual some rows behind them, the scaled passes still make
+// the iterates of the stored-vector passes bit for bit, fixed cells and refined corners
+// included.
+TEST(UskKIVA, RowPatternsAndTheFusedStepMatchTheStoredPasses) {
+  struct Case {
+    std::array<i32, 3> coarse;
+    bool refine, flat, periodicX;
+  };
+  for (const Case& cs : {Case{{12, 10, 1}, true, true, false}, Case{{10, 8, 6}, true, false, false},
+                         Case{{9, 7, 5}, false, false, true}}) {
+    hc::MgUnstructSpec sp;
+    sp.coarse = cs.coarse;
+    sp.refine = cs.refine;
+    sp.flat = cs.flat;
+    sp.periodicX = cs.periodicX;
+    Kiva d(sp), j1(sp);
+    d.solve(-25, 0);
+    j1.solve(-25, 1);
+    const auto& R = d.k.rows;
+    const bool patterned = std::ranges::any_of(R.runs, [](const auto& u) { return u.n != 0; });
+    EXPECT_TRUE(patterned) << cs.coarse[0];
+    EXPECT_GT(R.lag, 1u);
+    EXPECT_EQ(d.S.stat.LESIter, 25);
+    EXPECT_EQ(d.S.x, j1.S.x) << cs.coarse[0];
+    EXPECT_EQ(d.S.stat.EndRes, j1.S.stat.EndRes);
+  }
 }
 
 // The first iteration of the diagonal scaling takes the search direction and the product
