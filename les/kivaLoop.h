@@ -65,6 +65,22 @@ inline void sumMaxAll(double (&v)[kSumMaxLen]) {
   for (int i = 0; i < kSumMaxLen; ++i) v[i] = r[i];
 }
 
+// The norms of a step and the two trial sums of the next iteration's lambda.
+struct Norms {
+  double maxRes = 0, sumRes = 0, maxCor = 0;
+};
+struct Sums2 {
+  double a0 = 0, a1 = 0;
+};
+
+// The step's norms and the trial sums over the processes in one reduction.
+inline void sumMaxAll(Norms& nm, Sums2& a) {
+  double v[kSumMaxLen] = {nm.sumRes, a.a0, a.a1, nm.maxRes, nm.maxCor};
+  sumMaxAll(v);
+  nm = {v[3], v[0], v[4]};
+  a = {v[1], v[2]};
+}
+
 // Labels of the phases of one iteration (timed in the iteration LesProf names); empty: untimed.
 struct Labels {
   std::string_view precondB;     // first preconditioning, KIV_FB from KIV_B

@@ -269,10 +269,8 @@ class Diagonal {
         a = trialRows(st_, a);
       }
       kiva::Phase ph(prof_, it + 1, lab_.lambdaSum);
-      double v[kiva::kSumMaxLen] = {nm.sumRes, a.a0, a.a1, nm.maxRes, nm.maxCor};
-      kiva::sumMaxAll(v);
-      nm = {v[3], v[0], v[4]};
-      hold(v[1], v[2]);
+      kiva::sumMaxAll(nm, a);
+      hold(a.a0, a.a1);
       reduced = true;
     } else if (more && !L_.IsParallel && !st_.low[2].has && !st_.high[2].has && !prof_.start &&
                !prof_.stop) {
@@ -293,12 +291,8 @@ class Diagonal {
   }
 
  private:
-  struct Sums2 {
-    double a0 = 0, a1 = 0;
-  };
-  struct Norms {
-    double maxRes = 0, sumRes = 0, maxCor = 0;
-  };
+  using Sums2 = kiva::Sums2;
+  using Norms = kiva::Norms;
 
   void hold(double a0, double a1) {
     pendingA_[0] = a0;

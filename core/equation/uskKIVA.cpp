@@ -309,12 +309,8 @@ template <bool Contiguous, bool AnyFixed, class Out>
   }
 }
 
-struct Sums2 {
-  double a0 = 0, a1 = 0;
-};
-struct Norms {
-  double maxRes = 0, sumRes = 0, maxCor = 0;
-};
+using kiva::Norms;
+using kiva::Sums2;
 
 // The passes of the iteration below, each a function of its own, so that its sums and pointers
 // stay in registers. They walk the n rows: with Contiguous the elements p0, p0 + 1, ... in
@@ -566,10 +562,8 @@ class Diagonal {
         a = trialRows(false);
       }
       kiva::Phase ph(prof_, it + 1, lab_.lambdaSum);
-      double v[kiva::kSumMaxLen] = {nm.sumRes, a.a0, a.a1, nm.maxRes, nm.maxCor};
-      kiva::sumMaxAll(v);
-      nm = {v[3], v[0], v[4]};
-      hold(v[1], v[2]);
+      kiva::sumMaxAll(nm, a);
+      hold(a.a0, a.a1);
       reduced = true;
     } else if (more && !prof_.start && !prof_.stop) {
       const auto [n, a] =
