@@ -48,6 +48,18 @@ function(kv_discovered_tests_set target tag text)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
 endfunction()
 
+# kv_discovered_tests_lock(<test program> <regex> <lock>): the tests the program holds whose
+# names match take the resource lock, so CTest runs them one at a time with the lock's others.
+function(kv_discovered_tests_lock target regex lock)
+  set(props ${CMAKE_CURRENT_BINARY_DIR}/${target}_lock_${lock}.cmake)
+  file(WRITE ${props} "foreach(t IN LISTS ${target}_TESTS)\n"
+    "  if(t MATCHES \"${regex}\")\n"
+    "    set_tests_properties(\${t} PROPERTIES RESOURCE_LOCK ${lock})\n"
+    "  endif()\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
+endfunction()
+
 # kv_program(<name> <main source> [DEPS libs...]): a console program of the install tree.
 function(kv_program name main)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
