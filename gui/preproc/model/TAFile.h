@@ -90,6 +90,11 @@ class TAFile {
 // whose lines are kept as they are.
 bool IsBlockHeader(std::string_view line);
 
+// The values of a value text: cut at every comma outside double quotes, each trimmed and
+// without its surrounding quotes (the values of a statement read as written, when the text
+// ends in a bracketed value that the reader took for a qualifier).
+std::vector<std::string> SplitValues(std::string_view text);
+
 // 1-based position of the last ch in text, 0 when absent.
 int LastCharPos(char ch, std::string_view text);
 
