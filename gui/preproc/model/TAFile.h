@@ -86,6 +86,20 @@ class TAFile {
   std::string FirstValue(std::string_view section, Match match);
 };
 
+// Tracks the section and offers each of its statements without error to take(file), which
+// tells whether it took it; the statements not taken are collected into unused. False, and
+// nothing changed, when the section is absent.
+template <class Take>
+bool ReadTrackedSection(TAFile& file, std::string_view title, std::vector<std::string>& unused,
+                        Take take) {
+  file.BeginTracking(title);
+  if (!file.FindSection(title)) return false;
+  while (file.NextStatement())
+    if (file.ErrorText.empty() && take(file)) file.MarkUsed();
+  file.CollectUnused(unused);
+  return true;
+}
+
 // Whether the line heads a block "[vf <name>]" or "[$$ <name>]" (the letters in either case),
 // whose lines are kept as they are.
 bool IsBlockHeader(std::string_view line);

@@ -130,27 +130,22 @@ bool TAVGridZones::IsXR() const {
 }
 
 void TAVGridZones::Read(TAFile& file) {
-  file.BeginTracking(Title);
-  if (!file.FindSection(Title)) return;
   std::vector<std::string> v;
-  while (file.NextStatement()) {
-    if (!file.ErrorText.empty()) continue;
-    if (IsXR() && SameAsciiCase(file.StmtName, "RIN")) {
-      RIN.TakeText(file.StmtValueText);
-      file.MarkUsed();
-      continue;
+  const bool found = ReadTrackedSection(file, Title, ExtraStatements, [&](TAFile& f) {
+    if (IsXR() && SameAsciiCase(f.StmtName, "RIN")) {
+      RIN.TakeText(f.StmtValueText);
+      return true;
     }
-    if (!ZoneValues(file, v)) continue;
+    if (!ZoneValues(f, v)) return false;
     std::unique_ptr<TGridZone> z = NewZone();
     z->Length.TakeText(v[0]);
     z->Cells.TakeText(v[1]);
     z->Ratio.TakeText(v[2]);
     z->Law.SetText(v[3]);
     Zones.push_back(std::move(z));
-    file.MarkUsed();
-  }
-  file.CollectUnused(ExtraStatements);
-  BuildNodes();
+    return true;
+  });
+  if (found) BuildNodes();
 }
 
 void TAVGridZones::WriteTo(std::vector<std::string>& list) const {
@@ -283,23 +278,18 @@ void TAVGridZones::MoveZone(int direction) {
 TAVTimeZones::TAVTimeZones(ModelState& state, TAMacros& macros) : TAVZoneList(state, macros) {}
 
 void TAVTimeZones::Read(TAFile& file) {
-  file.BeginTracking("Time Grid");
-  if (!file.FindSection("Time Grid")) return;
-  while (file.NextStatement()) {
-    if (!file.ErrorText.empty() || !SameAsciiPrefix(file.StmtQualifier, "TZone") ||
-        file.StmtValueCount != 5)
-      continue;
+  ReadTrackedSection(file, "Time Grid", ExtraStatements, [&](TAFile& f) {
+    if (!SameAsciiPrefix(f.StmtQualifier, "TZone") || f.StmtValueCount != 5) return false;
     std::unique_ptr<TTimeZone> z = NewZone();
-    const std::vector<std::string>& v = file.StmtValues;
+    const std::vector<std::string>& v = f.StmtValues;
     z->TimeBegin.TakeText(v[0]);
     z->TimeEnd.TakeText(v[1]);
     z->TimeStep.TakeText(v[2]);
     z->OutputStep.TakeText(v[3]);
     z->StepLaw.SetText(v[4]);
     Zones.push_back(std::move(z));
-    file.MarkUsed();
-  }
-  file.CollectUnused(ExtraStatements);
+    return true;
+  });
 }
 
 void TAVTimeZones::WriteTo(std::vector<std::string>& list) const {
