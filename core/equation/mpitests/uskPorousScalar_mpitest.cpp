@@ -24,7 +24,7 @@ using namespace uskfields;
 void stubModel(HcContext& c, std::int32_t) {
   const int s = c.fscall.Stage;
   c.fscall.Value = 0;
-  c.fscall.Vec = s == 8 ? std::array<float, 3>{2.0f, 0, 0}
+  c.fscall.Vec = s == 8    ? std::array<float, 3>{2.0f, 0, 0}
                  : s == 12 ? std::array<float, 3>{0.5f, 0, 0}
                            : std::array<float, 3>{};
 }
