@@ -383,9 +383,11 @@ void uskTurbYplusReport(HcContext& c, const AcTurbState& s) {
                                 : h > 0              ? g.posCell(f)
                                                      : g.negCell(f);
       const TWallTur* w = recordAt(s, map, cell - g.IpCVF);
+      // A face whose cell has no record counts with RetN and y+ 0: the range does not depend
+      // on the order of the faces nor on how the patch is cut over the processes.
       if (w == nullptr) {
         r.retn(0.0f);
-        r.YplusMin = r.YplusMax = 0.0f;
+        r.yplus(0.0f);
         continue;
       }
       r.retn(wallRetN(*w, k != 0 ? c.fields.usF8(cell, k) : 0.0, c.marr.u.NuG(cell, 1)));

@@ -119,7 +119,9 @@ void acTurbLimitREU(AcTurbState& s, std::int32_t IWallRec, float NuG);
 // ---- the step report ---------------------------------------------------------------------------
 
 // The y+ table of the wall patches (collective: four reductions per wall patch on every
-// process, in patch order): RetN and YPLUS ranges per patch, written by process 0.
+// process, in patch order): RetN and YPLUS ranges per patch, written by process 0; a patch
+// without faces keeps 1e20 and -1. An unstructured face whose cell has no record counts with
+// RetN and y+ 0.
 void uskTurbYplusReport(HcContext& c, const AcTurbState& s);
 void stkTurbYplusReport(HcContext& c, const AcTurbState& s);
 

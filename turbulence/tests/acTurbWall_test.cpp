@@ -20,6 +20,7 @@
 #include "core/testing/hctest.h"
 #include "core/testing/stkasmbox.h"
 #include "core/testing/uskeqbox.h"
+#include "ftools/fformat.h"
 
 namespace {
 
@@ -396,6 +397,10 @@ TEST(UskTurbYplusReport, Lines) {
   EXPECT_EQ(lines[3].substr(0, 21), "   1 Floor           ");
   EXPECT_EQ(lines[3].substr(21, 26), "   0.0000       2500.0    ");
   EXPECT_EQ(lines[3].substr(47, 12), "   0.0000   ");
+  // ... but they come last in the patch's list and leave YPLUS(max) the records' largest.
+  float most = 0;
+  for (i32 f : t.lowZ) most = std::max(most, t.rec(t.g().facebs(f).Cell)->YPLUS);
+  EXPECT_EQ(lines[3].substr(60), ft::fwrite("(1x,g12.5)", {most}));
   EXPECT_EQ(lines[4].substr(0, 21), "   2 Side            ");
   EXPECT_EQ(lines[5].substr(0, 21), "   3 Solid           ");
   // A wall patch without faces keeps its initial extremes.
