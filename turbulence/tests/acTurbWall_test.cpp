@@ -407,6 +407,47 @@ TEST(UskTurbYplusReport, Lines) {
   EXPECT_EQ(lines[6], "   4 Empty             0.10000E+21  -1.0000      0.10000E+21  -1.0000    ");
 }
 
+// The fixed value of KTUR's wall condition at the contact faces: Gamma·area/distance towards
+// it at each flow cell under the structure, nothing at the boundary faces; "FixFlux" nothing.
+TEST(AcTurbStructWallUs, FixedValueAtTheContactFacesOnly) {
+  for (const bool fixed : {true, false}) {
+    UsWalls t(false);
+    hc::AcCase& cas = t.c.cas;
+    cas.Main.NoBound = 0;
+    cas.VBound.e.resize(2);
+    hc::acInitVariant(cas.VBound(1).Coef, fixed ? -1e30f : -2e30f);
+    hc::acInitVariant(cas.VBound(1).Value, 0.3f);
+    for (i32 cell = t.g().IpCVF; cell <= t.g().IpCVL; ++cell) {
+      t.b.GamG(cell, 1) = 2.0f;
+      t.c.fields.usF8(cell, 4) = 1.0;
+    }
+    cf::Array<double, 2> Ap = t.b.ApG, Rp = t.b.RpG;
+    hc::UskCellSourceKit k;
+    k.diag = hc::uskView(Ap);
+    k.Rp = hc::uskView(Rp);
+    k.phi = hc::uskView(std::as_const(t.c.fields.usF8), 4);
+    double term = 0;
+    hc::uskTurbStructWalls(t.c, t.s, 4, k, term);
+    std::map<i32, double> want;
+    for (i32 h : t.contact) {
+      const i32 f = std::abs(h);
+      const hc::UskFaceXYZ& r = t.g().facexyz(f);
+      const i32 cell = h > 0 ? t.g().posCell(f) : t.g().negCell(f);
+      const float d = std::abs(r.Centre[2] - t.g().cells(cell).Centre[2]);
+      if (fixed) want[cell] += double{2.0f * r.Area / d};
+    }
+    double sum = 0;
+    for (i32 cell = t.g().IpCVF; cell <= t.g().IpCVL; ++cell) {
+      const double sp = want.count(cell) ? want[cell] : 0.0;
+      EXPECT_NEAR(Ap(cell, 1), sp, 1e-6 * (1 + sp)) << fixed << " " << cell;
+      EXPECT_NEAR(Rp(cell, 1), sp * (0.3 - 1.0), 1e-6 * (1 + sp)) << fixed << " " << cell;
+      sum += sp * 0.7;
+    }
+    EXPECT_NEAR(term, sum, 1e-6 * (1 + sum));
+    EXPECT_EQ(want.empty(), !fixed);
+  }
+}
+
 // ---- the structured map
 // --------------------------------------------------------------------------
 
