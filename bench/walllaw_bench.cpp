@@ -8,30 +8,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "besttime.h"
+#include "newcount.h"
 #include "turbulence/acTurb.h"
 #include "turbulence/acWallLaw.h"
-
-namespace {
-
-std::int64_t g_news = 0;
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  ++g_news;
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 int main(int argc, char** argv) {
   const long calls = argc > 1 ? std::atol(argv[1]) : 2000000;
@@ -60,13 +42,13 @@ int main(int argc, char** argv) {
        }},
   };
   for (const Routine& r : routines) {
-    std::int64_t news = 0;
+    long news = 0;
     const double s = benchtime::best(3, [&] {
-      const std::int64_t before = g_news;
+      const long before = gNews.load();
       float acc = 0;
       for (long k = 0; k < rounds; ++k)
         for (int i = 0; i < kTable; ++i) acc += r.f(t, Re[static_cast<std::size_t>(i)]);
-      news += g_news - before;
+      news += gNews.load() - before;
       sink = sink + acc;
     });
     std::printf("%-16s %8.1f ns/call  operator new calls: %lld\n", r.name,

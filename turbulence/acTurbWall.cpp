@@ -364,18 +364,32 @@ void acTurbLimitREU(AcTurbState& s, std::int32_t IWallRec, float NuG) {
 
 // ---- the step report -------------------------------------------------------------------------
 
-void uskTurbYplusReport(HcContext& c, const AcTurbState& s) {
+namespace {
+
+// The table: its head, then per wall patch in table order its range from fill(patch, range)
+// and its row.
+template <class F>
+void yplusTable(HcContext& c, F&& fill) {
   const AcCase& cas = c.cas;
   if (cas.Patches.size() == 0) return;
   yplusHead(c);
-  const UskGrid& g = c.ugrid.grid;
-  const std::int32_t k = s.vars.KTUR;
-  const std::vector<std::int32_t>& map = c.turb.clMapWALLTUR;
   std::int32_t n = 0;
   for (std::int32_t ip = 1; ip <= cas.Patches.size(); ++ip) {
     const TPatch& p = cas.Patches(ip);
     if (!acIsWallPatch(p)) continue;
     YplusRange r;
+    fill(p, r);
+    yplusRow(c, ++n, p, r);
+  }
+}
+
+}  // namespace
+
+void uskTurbYplusReport(HcContext& c, const AcTurbState& s) {
+  const UskGrid& g = c.ugrid.grid;
+  const std::int32_t k = s.vars.KTUR;
+  const std::vector<std::int32_t>& map = c.turb.clMapWALLTUR;
+  yplusTable(c, [&](const TPatch& p, YplusRange& r) {
     for (std::int32_t i = 0; i < p.NoFaces; ++i) {
       const std::int32_t h = p.fcLIst[static_cast<std::size_t>(i)];
       const std::int32_t f = std::abs(h);
@@ -393,22 +407,14 @@ void uskTurbYplusReport(HcContext& c, const AcTurbState& s) {
       r.retn(wallRetN(*w, k != 0 ? c.fields.usF8(cell, k) : 0.0, c.marr.u.NuG(cell, 1)));
       r.yplus(w->YPLUS);
     }
-    yplusRow(c, ++n, p, r);
-  }
+  });
 }
 
 void stkTurbYplusReport(HcContext& c, const AcTurbState& s) {
-  const AcCase& cas = c.cas;
-  if (cas.Patches.size() == 0) return;
-  yplusHead(c);
   const StkGridState& g = c.stk;
   const std::int32_t k = s.vars.KTUR;
   const std::vector<std::int32_t>& map = c.turb.MapWALLTUR;
-  std::int32_t n = 0;
-  for (std::int32_t ip = 1; ip <= cas.Patches.size(); ++ip) {
-    const TPatch& p = cas.Patches(ip);
-    if (!acIsWallPatch(p)) continue;
-    YplusRange r;
+  yplusTable(c, [&](const TPatch& p, YplusRange& r) {
     stkForEachPatchCV(g, p, [&](const CvPos& q, std::int16_t) {
       const TWallTur* w = g.mapcv.holds(q.ix, q.iy, q.iz) ? recordAt(s, map, q.p) : nullptr;
       if (w == nullptr) return;
@@ -416,8 +422,7 @@ void stkTurbYplusReport(HcContext& c, const AcTurbState& s) {
       r.retn(wallRetN(*w, kv, c.marr.s.NuG(q.ix, q.iy, q.iz)));
       r.yplus(w->YPLUS);
     });
-    yplusRow(c, ++n, p, r);
-  }
+  });
 }
 
 // ---- the wall conditions of the fluid-structure walls ----------------------------------------

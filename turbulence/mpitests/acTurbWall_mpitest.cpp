@@ -17,22 +17,11 @@
 #include "fmpich/testing/mpitest.h"
 #include "ftools/tests/kvtest.h"
 #include "turbulence/acTurbWall.h"
+#include "turbulence/tests/wallpatch.h"
 
 namespace {
 
 using namespace hc;
-
-void patch(HcContext& c, i32 i, std::string name, i32 type, bool wall,
-           const std::vector<i32>& faces) {
-  TPatch& p = c.cas.Patches(i);
-  name.resize(16, ' ');
-  p.Name = name;
-  p.Type = type;
-  p.IsWall = wall;
-  p.active = 1;
-  p.fcLIst = faces;
-  p.NoFaces = static_cast<i32>(faces.size());
-}
 
 // The table of the box of 2 x 2 x 4 coarse cells (top layer structure) with the walls "Floor"
 // (low Z), "Side" (low X), "Solid" (the contact faces) and "Empty", on the run's processes;
@@ -64,10 +53,10 @@ std::vector<std::string> table(const NtRun& run, const std::string& lst) {
   }
   c.cas.Patches.e.resize(4);
   c.cas.Patches.allocated = true;
-  patch(c, 1, "Floor", 4, true, lowZ);
-  patch(c, 2, "Side", 4, true, lowX);
-  patch(c, 3, "Solid", 5, false, contact);
-  patch(c, 4, "Empty", 4, true, {});
+  walltest::usPatch(c.cas, 1, "Floor", 4, true, lowZ);
+  walltest::usPatch(c.cas, 2, "Side", 4, true, lowX);
+  walltest::usPatch(c.cas, 3, "Solid", 5, false, contact);
+  walltest::usPatch(c.cas, 4, "Empty", 4, true, {});
   AcTurbState s;
   s.set.TurbModel = 2;
   s.vars.KTUR = 4;

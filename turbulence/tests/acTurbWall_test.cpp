@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/acIO.h"
@@ -21,6 +22,7 @@
 #include "core/testing/stkasmbox.h"
 #include "core/testing/uskeqbox.h"
 #include "ftools/fformat.h"
+#include "turbulence/tests/wallpatch.h"
 
 namespace {
 
@@ -188,14 +190,7 @@ struct UsWalls {
     patch(5, "Empty", 4, true, {});
   }
   void patch(i32 i, std::string name, i32 type, bool wall, const std::vector<i32>& faces) {
-    hc::TPatch& p = c.cas.Patches(i);
-    name.resize(16, ' ');
-    p.Name = name;
-    p.Type = type;
-    p.IsWall = wall;
-    p.active = 1;
-    p.fcLIst = faces;
-    p.NoFaces = static_cast<i32>(faces.size());
+    walltest::usPatch(c.cas, i, std::move(name), type, wall, faces);
   }
   const hc::UskGrid& g() const { return c.ugrid.grid; }
   const TWallTur* rec(i32 cell) const {
