@@ -64,12 +64,14 @@ AcWallFriction friction(const AcTurbSettings& t, float U, float k, float nuy, fl
   return f;
 }
 
-// St of algorithm 12 at c = u*/U, with E and P of the wall and the blend weights.
+// St of algorithm 12 at c = u*/U, with E and P of the wall and the blend weights. The log-layer
+// term is the smaller of T_log and the laminar Pr·y+: the larger would be Pr·y+ throughout the
+// log layer, the heat transfer of a laminar wall in a turbulent flow.
 float stKader(const AcTurbSettings& t, float yplus, float c, float E, float P, float Prt, float Pr,
               const AcKaderWeights& w) {
   const float Tlog = Prt * (std::log(E * yplus + 1.001f) / t.CtKappa + P);
   const float py = Pr * yplus;
-  const float Tplus = py * w.ExpG + std::max(py, Tlog) * w.ExpInvG;
+  const float Tplus = py * w.ExpG + std::min(py, Tlog) * w.ExpInvG;
   return c / Tplus;
 }
 

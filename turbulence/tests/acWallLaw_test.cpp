@@ -136,6 +136,13 @@ TEST(AcWallFuncStanton, LaminarFallbackAndReynoldsAnalogy) {
   EXPECT_NEAR(hc::acWallFuncStKader(t, Re, c * c, 0.7f, 0.9f) * Re * 0.7f, 1.0f, 1e-3f);
   EXPECT_FLOAT_EQ(hc::acWallFuncStKaderRough(t, Re, c * c, 0.7f, 0.9f, 1e-3f),
                   hc::acWallFuncStKader(t, Re, c * c, 0.7f, 0.9f));
+  // In the log layer (y+ 1000) T+ is the log law's, St = c/T_log, well above the laminar wall's.
+  const float ReLog = 2e4f;
+  const float Tlog =
+      0.9f * (std::log(t.CtE * ReLog * c + 1.001f) / t.CtKappa + hc::acWallFuncPJ(0.7f, 0.9f));
+  const float St = hc::acWallFuncStKader(t, ReLog, c * c, 0.7f, 0.9f);
+  EXPECT_NEAR(St, c / Tlog, 1e-3f * St);
+  EXPECT_GT(St * ReLog * 0.7f, 10.0f);
 }
 
 // u* and u_tau by koUTAU_UAST: 0 both by the fourth power, 1 u* by Kader's blend, 2 u_tau by
