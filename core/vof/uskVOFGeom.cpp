@@ -70,19 +70,21 @@ float dot3(const Vec4& a, const UskVec3& b) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-// The halo cells of clVOF_GRAD from their owners.
-void exchangeGRAD(const UskVOFKit& k) {
+// The halo cells of three single-precision values per cell (at(cell) their first) from their
+// owners: through the double-precision buffers, which hold three values per halo face (the
+// single-precision ones hold one), each value exactly.
+template <class At>
+void exchange3(const UskVOFKit& k, At&& at) {
   if (!k.run->IsParallel) return;
-  uskExchangeCells<float, 3>(
-      k.s->grid, kUskTagCallbackR4, [&](i32 c, int q) { return gradAt(k, c)[q]; },
-      [&](i32 c, int q, float v) { gradAt(k, c)[q] = v; });
+  uskExchangeCells<double, 3>(
+      k.s->grid, kUskTagCallbackR8, [&](i32 c, int q) { return double{at(c)[q]}; },
+      [&](i32 c, int q, double v) { at(c)[q] = static_cast<float>(v); });
 }
-// The halo cells of the normals' buffer.
+void exchangeGRAD(const UskVOFKit& k) {
+  exchange3(k, [&](i32 c) { return gradAt(k, c); });
+}
 void exchangeNormals(const UskVOFKit& k) {
-  if (!k.run->IsParallel) return;
-  uskExchangeCells<float, 3>(
-      k.s->grid, kUskTagCallbackR4, [&](i32 c, int q) { return normalAt(k, c)[q]; },
-      [&](i32 c, int q, float v) { normalAt(k, c)[q] = v; });
+  exchange3(k, [&](i32 c) { return normalAt(k, c).data(); });
 }
 // The halo cells of the gradient of VOF.
 void exchangeVOFGrad(const UskVOFKit& k) {
