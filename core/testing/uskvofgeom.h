@@ -42,7 +42,8 @@ inline Shape plane(double y0, double deg) {
 struct GeomBox : uskvof::VofBox {
   std::array<double, 3> lo{1e30, 1e30, 1e30}, hi{-1e30, -1e30, -1e30};
 
-  explicit GeomBox(const hc::MgUnstructSpec& sp) : uskvof::VofBox(sp) {
+  explicit GeomBox(const hc::MgUnstructSpec& sp, const hc::NtRun* run = nullptr)
+      : uskvof::VofBox(sp, run) {
     hc::UskGrid& g = c.ugrid.grid;
     for (i32 b = 1; b <= g.IFBS_L; ++b)
       for (float& n : g.facebs(b).Normal) n = -n;
