@@ -11,7 +11,7 @@ namespace fieldscope {
 namespace {
 
 // The cell states around a node.
-enum : std::uint8_t { kShown = 0, kVoid = 1, kLeftOut = 2 };
+constexpr std::uint8_t kShown = 0, kVoid = 1, kLeftOut = 2;
 
 constexpr double kWallFactor = 1e-6;
 
@@ -126,30 +126,60 @@ void TADoc::CalcSlabNodeValues(int Axis, int S) {
                                : HasTemperature ? kShown
                                : HasVelocity    ? kVoid
                                                 : kLeftOut;
-  // two rows of in-plane cells (r - 1 and r), each cell's value and state read once
-  std::vector<float> lowV(std::size_t(N1) + 1), highV(std::size_t(N1) + 1);
-  std::vector<std::uint8_t> lowS(std::size_t(N1) + 1), highS(std::size_t(N1) + 1);
-  const auto readRow = [&](int r, std::vector<float>& v, std::vector<std::uint8_t>& s) {
+  // Two rows of in-plane cells (r - 1 and r). Each cell's state (a left-out one as the
+  // variables count it), weight and shares value / weight and 1 / weight are made once, for
+  // the four nodes around it. The weight: the area; a cell of the grid's boundary (q or r 1)
+  // takes the size of its inner neighbour, it and a void cell a millionth of the area.
+  struct Row {
+    std::vector<std::uint8_t> st;
+    std::vector<double> vw, iw;
+    explicit Row(int n) : st(std::size_t(n) + 1), vw(std::size_t(n) + 1), iw(std::size_t(n) + 1) {}
+  };
+  Row low(N1), high(N1);
+  const bool plain = !StaggeredX && !StaggeredY && !StaggeredZ;
+  const auto readRow = [&](int r, Row& row) {
+    const double d2 = D2[std::size_t(r)], d2first = D2[2];
     for (int q = 1; q <= N1 - 1; ++q) {
-      v[std::size_t(q)] = value(q, r);
-      s[std::size_t(q)] = state(q, r);
+      int i = 0, j = 0, k = 0;
+      g.ijk(q, r, i, j, k);
+      const std::size_t c = std::size_t(CellIndex(i, j, k));
+      const double v = plain ? Field[c] : CellValue(i, j, k);
+      const std::int32_t f = CellFlowMat[c], m = CellStructMat[c];
+      const bool shownHere = FieldKind == 1   ? static_cast<std::int8_t>(f) > 0
+                             : FieldKind == 2 ? static_cast<std::int8_t>(m) > 0
+                                              : true;
+      const std::uint8_t st = f == 0 && m == 0 ? kVoid : shownHere ? kShown : leftOut;
+      double w;
+      if (q == 1)
+        w = double(D1[2]) * d2 * kWallFactor;
+      else if (r == 1)
+        w = double(D1[std::size_t(q)]) * d2first * kWallFactor;
+      else
+        w = double(D1[std::size_t(q)]) * d2 * (st == kVoid ? kWallFactor : 1.0);
+      row.st[std::size_t(q)] = st;
+      row.vw[std::size_t(q)] = v / w;
+      row.iw[std::size_t(q)] = 1 / w;
     }
   };
-  readRow(1, lowV, lowS);
+  readRow(1, low);
   for (int r = 2; r <= N2 - 1; ++r) {
-    readRow(r, highV, highS);
-    const double d2low = D2[std::size_t(r) - 1], d2high = D2[std::size_t(r)];
-    for (int q = 2; q <= N1 - 1; ++q) {
-      if (q == 2 && r == 2) continue;
+    readRow(r, high);
+    float* out = &node(1, r);
+    for (int q = r == 2 ? 3 : 2; q <= N1 - 1; ++q) {
       // the cells in the order (q-1, r-1), (q, r-1), (q, r), (q-1, r)
       const std::size_t a = std::size_t(q) - 1, b = std::size_t(q);
-      const float v[4] = {lowV[a], lowV[b], highV[b], highV[a]};
-      std::uint8_t st[4] = {lowS[a], lowS[b], highS[b], highS[a]};
+      if ((low.st[a] | low.st[b] | high.st[b] | high.st[a]) == kShown) {  // the usual node
+        out[q - 1] = float((low.vw[a] + low.vw[b] + high.vw[b] + high.vw[a]) /
+                           (low.iw[a] + low.iw[b] + high.iw[b] + high.iw[a]));
+        continue;
+      }
+      std::uint8_t st[4] = {low.st[a], low.st[b], high.st[b], high.st[a]};
+      const double vw[4] = {low.vw[a], low.vw[b], high.vw[b], high.vw[a]};
+      const double iw[4] = {low.iw[a], low.iw[b], high.iw[b], high.iw[a]};
       int shown = 0, voids = 0;
-      for (std::uint8_t& s : st) {
-        if (s == kLeftOut) s = leftOut;
-        shown += s == kShown;
-        voids += s == kVoid;
+      for (const std::uint8_t t : st) {
+        shown += t == kShown;
+        voids += t == kVoid;
       }
       if (shown == 0) {
         node(q, r) = 0;
@@ -161,32 +191,15 @@ void TADoc::CalcSlabNodeValues(int Axis, int S) {
             st[t] = kLeftOut;
             break;
           }
-      // in-plane indices of the four cells and their sizes (a boundary cell takes the size
-      // of its inner neighbour)
-      const int qi[4] = {q - 1, q, q, q - 1};
-      const bool low[4] = {true, true, false, false};
       double sumV = 0, sumW = 0;
-      for (int t = 0; t < 4; ++t) {
-        if (st[t] == kLeftOut) continue;
-        const int i = qi[t];
-        const bool lowRow = low[t];
-        double w;
-        const double d2 = lowRow ? d2low : d2high;
-        if (i == 1)
-          w = double(D1[2]) * d2 * kWallFactor;
-        else if (lowRow && r - 1 == 1)
-          w = double(D1[std::size_t(i)]) * double(D2[2]) * kWallFactor;
-        else {
-          w = double(D1[std::size_t(i)]) * d2;
-          if (st[t] == kVoid) w *= kWallFactor;
+      for (int t = 0; t < 4; ++t)
+        if (st[t] != kLeftOut) {
+          sumV += vw[t];
+          sumW += iw[t];
         }
-        sumV += v[t] / w;
-        sumW += 1 / w;
-      }
       node(q, r) = float(sumV / sumW);
     }
-    std::swap(lowV, highV);
-    std::swap(lowS, highS);
+    std::swap(low, high);
   }
 
   // the far edges: the two inner cells a and b next to the node decide
