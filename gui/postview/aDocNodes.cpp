@@ -15,6 +15,14 @@ constexpr std::uint8_t kShown = 0, kVoid = 1, kLeftOut = 2;
 
 constexpr double kWallFactor = 1e-6;
 
+// Whether a cell of the flow and structure materials f and s holds a variable of the kind (1
+// flow cells, 2 structure cells, other both); a material number counts as a signed byte.
+bool shownIn(std::int32_t kind, std::int32_t f, std::int32_t s) {
+  if (kind == 1) return static_cast<std::int8_t>(f) > 0;
+  if (kind == 2) return static_cast<std::int8_t>(s) > 0;
+  return f != 0 || s != 0;
+}
+
 // A slab of the structured grid: in-plane cell (q, r) is cell base + q sq + r sr of CellIndex
 // order and (i, j, k) of the grid.
 struct SlabCells {
@@ -53,9 +61,7 @@ bool TADoc::IsVoidCell(int I, int J, int K) const {
 
 bool TADoc::IsCellShown(int I, int J, int K) const {
   const std::size_t c = std::size_t(CellIndex(I, J, K));
-  if (FieldKind == 1) return static_cast<std::int8_t>(CellFlowMat[c]) > 0;
-  if (FieldKind == 2) return static_cast<std::int8_t>(CellStructMat[c]) > 0;
-  return CellFlowMat[c] != 0 || CellStructMat[c] != 0;
+  return shownIn(FieldKind, CellFlowMat[c], CellStructMat[c]);
 }
 
 float TADoc::CellValue(int I, int J, int K) const {
@@ -145,10 +151,9 @@ void TADoc::CalcSlabNodeValues(int Axis, int S) {
       const std::size_t c = std::size_t(CellIndex(i, j, k));
       const double v = plain ? Field[c] : CellValue(i, j, k);
       const std::int32_t f = CellFlowMat[c], m = CellStructMat[c];
-      const bool shownHere = FieldKind == 1   ? static_cast<std::int8_t>(f) > 0
-                             : FieldKind == 2 ? static_cast<std::int8_t>(m) > 0
-                                              : true;
-      const std::uint8_t st = f == 0 && m == 0 ? kVoid : shownHere ? kShown : leftOut;
+      const std::uint8_t st = f == 0 && m == 0           ? kVoid
+                              : shownIn(FieldKind, f, m) ? kShown
+                                                         : leftOut;
       double w;
       if (q == 1)
         w = double(D1[2]) * d2 * kWallFactor;
