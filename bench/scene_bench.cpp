@@ -68,6 +68,9 @@ class BenchDoc : public SceneDoc {
   }
   int CellFaces(int, TCellFaces&) const override { return 0; }
   TAPoint4 NodePoint(int, bool) const override { return {}; }
+  void CalcSlabNodeValues(int, int) override {}
+  int SlabIndex(int, int, int) const override { return 0; }
+  bool IsCellShown(int, int, int) const override { return true; }
 };
 
 double Frame(TAGLScene& scene, const std::function<void()>& draw) {

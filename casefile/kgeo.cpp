@@ -1,5 +1,6 @@
 #include "casefile/kgeo.h"
 
+#include "casefile/typedopen.h"
 #include "ftools/atFile.h"
 #include "ftools/atString.h"
 
@@ -11,10 +12,11 @@ constexpr std::string_view kKgeoTag = "KGO";
 // The most elements a record may announce: beyond any patch casebuild writes.
 constexpr std::int32_t kMaxKgeoItems = 1 << 24;
 
-// Number of reals of a record's data, -1 when the kind and counts make no record.
+// Number of reals of a record's data, -1 when the kind and counts make no record (a point's
+// N2 is not looked at).
 std::int64_t realcount(const KgeoRecord& r) {
-  if (r.N1 < 0 || r.N2 < 0 || r.N1 > kMaxKgeoItems || r.N2 > kMaxKgeoItems) return -1;
   if (r.kind == kKgeoPoint && r.N1 == 1) return 3;
+  if (r.N1 < 0 || r.N2 < 0 || r.N1 > kMaxKgeoItems || r.N2 > kMaxKgeoItems) return -1;
   if (r.kind == kKgeoQuads && r.N1 == 4) return std::int64_t{12} * r.N2;
   if (r.kind == kKgeoTriangles && r.N1 == 3) return std::int64_t{9} * r.N2;
   if (r.kind == kKgeoContour && r.N2 == 0) return 2 + std::int64_t{2} * r.N1;
@@ -59,6 +61,9 @@ bool readKgeoRecord(os::Unit& u, KgeoRecord& r) {
   r.N2 = ints[3];
   const std::int64_t n = realcount(r);
   if (n < 0) return false;
+  // the data must be in the file before anything is sized by the counts
+  const std::int64_t left = bytesLeft(u);
+  if (left >= 0 && 4 * (n + (r.kind == kKgeoContour)) > left) return false;
   if (r.kind == kKgeoContour && !ft::atreadint(u, r.axis, true)) return false;
   r.reals.resize(static_cast<std::size_t>(n));
   return ft::atreadrealarr(u, r.reals, static_cast<int>(n), true);

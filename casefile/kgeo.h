@@ -48,8 +48,9 @@ bool writeKgeoInt(os::Unit& u, std::int32_t v);
 
 // Reads and checks the kind record.
 bool readKgeoHead(os::Unit& u);
-// Reads the next record; false at the end of the file, on a short record or on a combination
-// of kind and counts that is no record.
+// Reads the next record; false at the end of the file, on a short record, on a combination
+// of kind and counts that is no record, or on counts beyond the bytes left in the file (checked
+// before anything is sized by them).
 bool readKgeoRecord(os::Unit& u, KgeoRecord& r);
 
 }  // namespace cf

@@ -371,6 +371,37 @@ TEST(KgeoFile, RecordsReadBackAndBadCounts) {
   EXPECT_FALSE(cf::readKgeoRecord(u, r));
 }
 
+// Counts beyond what is left of the file are refused before the data is sized; a point's N2
+// is not looked at.
+TEST(KgeoFile, CountsBeyondTheFile) {
+  kvtest::TempDir d;
+  const std::string path = d.str() + "/g.kgeo";
+  const float p[3] = {1, 2, 3};
+  const struct {
+    std::int32_t kind, N1, N2;
+    bool ok;
+  } rows[] = {{cf::kKgeoPoint, 1, -5, true},         {cf::kKgeoPoint, 1, 1 << 30, true},
+              {cf::kKgeoQuads, 4, 1 << 20, false},   {cf::kKgeoTriangles, 3, 1000, false},
+              {cf::kKgeoContour, 1 << 20, 0, false}, {cf::kKgeoQuads, 4, 0, true}};
+  for (const auto& row : rows) {
+    {
+      os::Unit u;
+      ASSERT_TRUE(u.open_binary(path, os::OpenStatus::Replace));
+      ASSERT_TRUE(cf::writeKgeoHead(u));
+      ASSERT_TRUE(cf::writeKgeoRecordHead(u, "r", row.kind, 119, row.N1, row.N2));
+      if (row.kind == cf::kKgeoPoint) {
+        ASSERT_TRUE(cf::writeKgeoReals(u, p));
+      }
+    }
+    os::Unit u;
+    ASSERT_TRUE(u.open_binary(path, os::OpenStatus::Old));
+    ASSERT_TRUE(cf::readKgeoHead(u));
+    cf::KgeoRecord r;
+    EXPECT_EQ(cf::readKgeoRecord(u, r), row.ok) << row.kind << " " << row.N1 << " " << row.N2;
+    EXPECT_LE(r.reals.capacity(), 3u);
+  }
+}
+
 }  // namespace
 
 // Face records in one call: the records readKgrUsFace reads one by one, with its checks.

@@ -108,8 +108,17 @@ bool TADoc::OpenCaseFiles(const QString& path, const TDocStatus& status) {
     status.Show(QString());
     if (!ok) return false;
   }
-  // the geometry objects (.kgeo) are read with the scene's objects
   ObjectCount = 0;
+  GeoObjects.clear();
+  const std::string geo = FindCaseFile(CaseDir + CaseName + ".kgeo");
+  if (!geo.empty()) {
+    os::Unit u;
+    if (!u.open_binary(geo, os::OpenStatus::Old) || !ReadGeometry(u)) {
+      DocWarning(QStringLiteral("Неверная структура KGO-файла"));
+      ObjectCount = 0;
+      GeoObjects.clear();
+    }
+  }
 
   const std::string phi = FindCaseFile(CaseDir + CaseName + ".kphi");
   if (phi.empty()) return true;

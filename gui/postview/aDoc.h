@@ -7,7 +7,8 @@
 // The scene's part of the document (grid mode, NX, NY, NZ, the faces F and centres C, the inner
 // index box, the per-cell materials, the patches as the scene draws them, the unstructured cell
 // extents, flag words and face nodes, the slab) is SceneDoc's and filled here; the names of
-// this class refer to the same storage (XF is F[0], IFirst is I1, SlabPos is SlabIndex ...).
+// this class refer to the same storage (XF is F[0], IFirst is I1, CellFlowMat is FlowMaterial ...).
+// The geometry objects of the .kgeo file are the scene's GeoObjects (object n at n - 1).
 // Arrays are used from index 1, element 0 unused, as the case's numbers are.
 //
 // The document needs no widget: its status texts and repaints go through TDocStatus, its boxes
@@ -15,6 +16,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -23,6 +25,8 @@
 #include <vector>
 
 #include "gui/scene/aSceneDoc.h"
+
+class QTableView;
 
 namespace os {
 class Unit;
@@ -99,6 +103,10 @@ struct TPatchRec {
   bool HasCellMask = false;
   bool MarkFaces = false;
   std::int16_t Uniform = 0;  // the uniform face-bit set of a patch without a mask
+  // MarkPatchFaces: the face bits of the cells on i = IX2, i = IX1, j = IY2, j = IY1, k = IZ2,
+  // k = IZ1 of a whole box, and whether the patch is its whole box.
+  std::array<std::int32_t, 6> FaceCodes{};
+  bool WholeBox = false;
   // Structured: a word per box cell (X fastest) when HasCellMask: face bits 1..0x20 and the
   // member bit cf::kObjCellBit.
   std::vector<std::int16_t> CellMask;
@@ -107,6 +115,11 @@ struct TPatchRec {
 };
 
 // A variable of the results files.
+struct TPostSettings;
+
+// The kind names of CellKind's codes 0..4.
+inline constexpr const char* kCellKindNames[5] = {"???", "Block", "Flow", "Struct", "Porous"};
+
 struct TVarRec {
   bool OnFaceX = false, OnFaceY = false, OnFaceZ = false;
   QString Name;
@@ -215,8 +228,6 @@ class TADoc : public scene::SceneDoc {
                FieldKLast = 0;
   std::vector<float> PosX, PosY, PosZ;
   std::vector<float> VecU, VecV, VecW;
-  std::vector<float> SlabValues;
-  int& SlabPos = SlabIndex;
   std::vector<float> LineBuf1, LineBuf2;
   std::vector<float> HistTime, HistValue;
   float HistMin = 0, HistMax = 1;
@@ -249,6 +260,42 @@ class TADoc : public scene::SceneDoc {
   bool ReadStepVariable(int step, int V);
   bool ReadFailed = false;
   std::string ReadFailedPath;
+
+  // ---- coordinates and picking (aDocCoords.cpp); the conversions are SceneDoc's
+  // The scene box and the shift of a cylindrical grid's image (SceneDoc's centre x0, y0).
+  void CalcSceneBox();
+  float CartesianX(double a, double b) const;
+  float CartesianY(double a, double b) const;
+  // The cell along the axis whose interval holds the coordinate.
+  int FindCellX(double x) const;
+  int FindCellY(double y) const;
+  int FindCellZ(double z) const;
+  // The indices of the cell of the current slab that the ray origin + t dir meets; i, j, k
+  // are written only when it meets the slab's plane.
+  void PickSlabCell(const scene::TAPoint4& dir, const scene::TAPoint4& origin, int& i, int& j,
+                    int& k) const;
+
+  // ---- the geometry objects file (aDocGeometry.cpp)
+  // The records of the open .kgeo file into GeoObjects; true when the header matched and
+  // every record was read to the end of the file (else ObjectCount 0).
+  bool ReadGeometry(os::Unit& u);
+
+  // ---- slabs, slab tables and cell kinds (aDocSlab.cpp)
+  void SetSlab(int axis, int index);
+  // The current field over slab index of the axis into the grid (a TSlabTableModel).
+  void FillSlabTable(QTableView& grid, int axis, int index, const TPostSettings& settings) const;
+  int CellKind(int i, int j, int k) const;
+  QStringList CellDescription(int i, int j, int k) const;
+  // FaceCodes, WholeBox and the face bits of the mask of every patch, and the scene's patch
+  // of each drawn by them.
+  void MarkPatchFaces();
+
+  // ---- slab node values (aDocNodes.cpp)
+  void CalcSlabNodeValues(int Axis, int S) final;
+  int SlabIndex(int Axis, int A, int B) const final;
+  bool IsCellShown(int I, int J, int K) const final;
+  bool IsVoidCell(int I, int J, int K) const;
+  float CellValue(int I, int J, int K) const;
 
   // ---- SceneDoc's services on unstructured cells (their sections and faces come with the
   // scene objects that draw them)

@@ -126,7 +126,7 @@ bool TADoc::ReadGrid(os::Unit& u, bool isbin, const TDocStatus& status) {
   DomainHi = {XMax, YMax, ZMax};
   SetGridMode(h.TypeMesh);
   IsStructured = h.TypeMesh == 1 || h.TypeMesh == 2;
-  // the scene box and shift (CalcSceneBox) come with the coordinate services
+  CalcSceneBox();
   if (!(IsUnstructured ? ReadUnstructuredGrid(u, isbin, status) : ReadStructuredGrid(u, isbin)))
     return false;
 
@@ -250,7 +250,7 @@ bool TADoc::ReadStructuredGrid(os::Unit& u, bool isbin) {
   if (!ReadPatchCount(u, isbin, kStkPatchBytes)) return false;
   for (int n = 1; n <= PatchCount; ++n)
     if (!ReadStructuredPatch(u, isbin, n)) return false;
-  // the faces each patch draws (MarkPatchFaces) come with the slab services
+  MarkPatchFaces();
   return true;
 }
 

@@ -1,13 +1,18 @@
-// fieldscope-probe <grid> [--var NAME|n] [--step n] [--cell i j k | --cell n | --node n | --dump]
+// fieldscope-probe <grid> [--var NAME|n] [--step n] [--cell i j k | --cell n | --node n | --dump
+//                   | --slab axis index | --nodes axis index]
 //
 // A test program: opens the case of the grid file as fieldscope does and prints what the
 // document holds, one item a line: the grid, the patches, the variables, the flags and the
 // steps; with a value option the current field of the variable (default 1) at the step
-// (default 1), values as "%.9g". Message boxes go to standard error as "box: <text>". Status 0
-// when the case opened, 1 when it did not, 2 for a bad command line, 3 when the field could not
-// be loaded.
-#include <QCoreApplication>
+// (default 1), values as "%.9g": --slab the texts of the slab table (a line per row, cells
+// separated by TABs, after a line with its counts and default sizes), --nodes the slab's node
+// values ("q r value" over every node place). Message boxes go to standard error as "box: <text>".
+// Status 0 when the case opened, 1 when it did not, 2 for a bad command line, 3 when the field
+// could not be loaded.
+#include <QApplication>
+#include <QHeaderView>
 #include <QString>
+#include <QTableView>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +20,8 @@
 
 #include "gui/common/kvServices.h"
 #include "gui/postview/aDoc.h"
+#include "gui/postview/aPostSettings.h"
+#include "gui/postview/aSlabTable.h"
 
 namespace {
 
@@ -83,7 +90,7 @@ void printSummary(const fieldscope::TADoc& d) {
 int usage() {
   std::fprintf(stderr,
                "usage: fieldscope-probe <grid> [--var NAME|n] [--step n] [--cell i j k | --cell n "
-               "| --node n | --dump]\n");
+               "| --node n | --dump | --slab axis index | --nodes axis index]\n");
   return 2;
 }
 
@@ -95,15 +102,43 @@ bool toInt(const char* s, int& v) {
   return true;
 }
 
+void printSlabTable(const fieldscope::TADoc& d, int axis, int index) {
+  QTableView grid;
+  d.FillSlabTable(grid, axis, index, fieldscope::TPostSettings{});
+  const auto* m = qobject_cast<const fieldscope::TSlabTableModel*>(grid.model());
+  if (!m) return;
+  std::printf("table rows %d columns %d width %d height %d\n", m->rowCount(), m->columnCount(),
+              grid.horizontalHeader()->defaultSectionSize(),
+              grid.verticalHeader()->defaultSectionSize());
+  for (int r = 0; r < m->rowCount(); ++r) {
+    std::string line;
+    for (int c = 0; c < m->columnCount(); ++c) {
+      if (c > 0) line += '\t';
+      line += u8(m->Text(r, c));
+    }
+    std::printf("%s\n", line.c_str());
+  }
+}
+
+void printSlabNodes(fieldscope::TADoc& d, int axis, int index) {
+  d.CalcSlabNodeValues(axis, index);
+  const int n1 = axis == 1 ? d.NY : d.NX, n2 = axis == 1 || axis == 2 ? d.NZ : d.NY;
+  for (int r = 1; r <= n2; ++r)
+    for (int q = 1; q <= n1; ++q)
+      std::printf("%d %d %.9g\n", q, r, d.SlabValues[std::size_t(d.SlabIndex(axis, q, r))]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // the slab table is a widget's model: a platform without a display will do
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   if (argc < 2) return usage();
   const QString grid = QString::fromLocal8Bit(argv[1]);
   QString varName;
   int var = 1, step = 1;
-  enum class What { Summary, Cell, Node, Dump } what = What::Summary;
+  enum class What { Summary, Cell, Node, Dump, Slab, Nodes } what = What::Summary;
   std::vector<int> at;
   for (int a = 2; a < argc; ++a) {
     const std::string opt = argv[a];
@@ -120,6 +155,12 @@ int main(int argc, char** argv) {
         ++a;
       }
       if (at.empty() || (what == What::Node && at.size() != 1) || at.size() == 2) return usage();
+    } else if ((opt == "--slab" || opt == "--nodes") && a + 2 < argc) {
+      what = opt == "--slab" ? What::Slab : What::Nodes;
+      at.assign(2, 0);
+      if (!toInt(argv[a + 1], at[0]) || !toInt(argv[a + 2], at[1]) || at[0] < 1 || at[0] > 3)
+        return usage();
+      a += 2;
     } else if (opt == "--dump") {
       what = What::Dump;
     } else {
@@ -162,7 +203,17 @@ int main(int argc, char** argv) {
     const auto value = [&](long n) {
       return n >= 1 && n < long(d.Field.size()) ? d.Field[std::size_t(n)] : 0.0f;
     };
-    if (what == What::Cell && at.size() == 3) {
+    if (what == What::Slab) {
+      printSlabTable(d, at[0], at[1]);
+    } else if (what == What::Nodes) {
+      const int n = d.N(at[0]);
+      if (!d.IsStructured || at[1] < 1 || at[1] > n) {
+        std::fprintf(stderr, "no slab %d %d\n", at[0], at[1]);
+        rc = 2;
+      } else {
+        printSlabNodes(d, at[0], at[1]);
+      }
+    } else if (what == What::Cell && at.size() == 3) {
       std::printf("%.9g\n", value(d.CellIndex(at[0], at[1], at[2])));
     } else if (what == What::Cell || what == What::Node) {
       std::printf("%.9g\n", value(at[0]));

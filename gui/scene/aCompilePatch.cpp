@@ -122,7 +122,7 @@ void TACompilePatch::DrawQuads(const TSceneGeoObject& g) const {
 void TACompilePatch::DrawTriangles(const TSceneGeoObject& g) const {
   TAPoint4 n;
   glBegin(GL_TRIANGLES);
-  for (const TATriangle& t : g.Triangles) {
+  for (const TATriangle& t : g.Tris) {
     const TAPoint4 a = Doc->ToCartesian(t.P[0]), b = Doc->ToCartesian(t.P[1]),
                    c = Doc->ToCartesian(t.P[2]);
     TriangleNormal(n, a, b, c);
@@ -135,10 +135,10 @@ void TACompilePatch::DrawTriangles(const TSceneGeoObject& g) const {
 
 void TACompilePatch::DrawContour(const TSceneGeoObject& g) {
   const SceneDoc& d = *Doc;
-  const int n = int(std::min(g.ContourU.size(), g.ContourV.size()));
-  if (n < 1 || g.Axis < 1 || g.Axis > 3) return;
+  const int n = int(std::min(g.ContourA.size(), g.ContourB.size()));
+  if (n < 1 || g.ContourAxis < 1 || g.ContourAxis > 3) return;
   if (VertexBuffer.size() < std::size_t(n) + 1) VertexBuffer.resize(std::size_t(n) + 1);
-  const int a = g.Axis;
+  const int a = g.ContourAxis;
   GLUtesselator* tess = gluNewTess();
   if (!tess) return;
   using Callback = void (*)();
@@ -154,7 +154,7 @@ void TACompilePatch::DrawContour(const TSceneGeoObject& g) {
     gluTessBeginContour(tess);
     for (int s = 0; s < n; ++s) {
       const int i = reverse ? n - 1 - s : s;
-      TAPoint4 p = ContourPoint(a, g.ContourU[i], g.ContourV[i], w);
+      TAPoint4 p = ContourPoint(a, g.ContourA[i], g.ContourB[i], w);
       if (d.Cylindrical) p = d.MakeCartesianPoint(p.x, p.y, p.z);
       VertexBuffer[i] = {p.x, p.y, p.z};
       gluTessVertex(tess, VertexBuffer[i].data(), VertexBuffer[i].data());
@@ -162,22 +162,23 @@ void TACompilePatch::DrawContour(const TSceneGeoObject& g) {
     gluTessEndContour(tess);
     gluTessEndPolygon(tess);
   };
-  cap(g.Start, -1, false);
-  if (g.End > 0) cap(g.End, 1, true);
+  cap(g.ContourFrom, -1, false);
+  if (g.ContourTo > 0) cap(g.ContourTo, 1, true);
   gluDeleteTess(tess);
-  if (!(g.End > 0)) return;
+  if (!(g.ContourTo > 0)) return;
   TAPoint4 normal;
-  const int m = d.Cylindrical && a == 2 ? PieceCount(g.End - g.Start, kPiece4Degrees) : 1;
-  const double delta = double(g.End - g.Start) / m;
+  const int m =
+      d.Cylindrical && a == 2 ? PieceCount(g.ContourTo - g.ContourFrom, kPiece4Degrees) : 1;
+  const double delta = double(g.ContourTo - g.ContourFrom) / m;
   glBegin(GL_QUADS);
   for (int i = 0; i < n; ++i) {
     const int j = (i + 1) % n;
     for (int s = 0; s < m; ++s) {
-      const double w0 = g.Start + s * delta, w1 = g.Start + (s + 1) * delta;
-      const TAPoint4 c[4] = {d.ToCartesian(ContourPoint(a, g.ContourU[i], g.ContourV[i], w0)),
-                             d.ToCartesian(ContourPoint(a, g.ContourU[j], g.ContourV[j], w0)),
-                             d.ToCartesian(ContourPoint(a, g.ContourU[j], g.ContourV[j], w1)),
-                             d.ToCartesian(ContourPoint(a, g.ContourU[i], g.ContourV[i], w1))};
+      const double w0 = g.ContourFrom + s * delta, w1 = g.ContourFrom + (s + 1) * delta;
+      const TAPoint4 c[4] = {d.ToCartesian(ContourPoint(a, g.ContourA[i], g.ContourB[i], w0)),
+                             d.ToCartesian(ContourPoint(a, g.ContourA[j], g.ContourB[j], w0)),
+                             d.ToCartesian(ContourPoint(a, g.ContourA[j], g.ContourB[j], w1)),
+                             d.ToCartesian(ContourPoint(a, g.ContourA[i], g.ContourB[i], w1))};
       QuadNormal(normal, c[0], c[1], c[2], c[3]);
       for (const TAPoint4& v : c) Vertex(v);
     }

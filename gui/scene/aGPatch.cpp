@@ -221,7 +221,7 @@ void TAGPatch::DrawUnstructured(const TScenePatch& p) const {
     const bool slabOnly = p.UCells.size() > std::size_t(kSlabOnlyCells);
     TCellFaces faces;
     for (const int k : p.UCells) {
-      if (slabOnly && !d.InObjectRange(k, d.SlabAxis, d.SlabIndex)) continue;
+      if (slabOnly && !d.InObjectRange(k, d.SlabAxis, d.SlabPos)) continue;
       const int count = std::min(d.CellFaces(k, faces), 7);
       for (int f = 0; f < count; ++f) {
         int n = 0;

@@ -36,19 +36,24 @@ struct TScenePatch {
 
 enum TGeoKind : int { gkPoint = 1, gkQuads = 2, gkTriangles = 3, gkContour = 4 };
 
-// A geometry object of the compiled case; coordinates (radius, angle, z) on cylindrical grids.
+// A geometry object of the compiled case (a record of the .kgeo file); coordinates (radius,
+// angle, z) on cylindrical grids.
 struct TSceneGeoObject {
   bool Shown = true;
   std::string Name;  // up to 16 characters
   int Kind = gkPoint;
-  int TypeCode = 0;
+  int TypeCode = 0;  // the view code of the patch that made it
   TAPoint4 Point{};
   std::vector<TARECT> Quads;
-  std::vector<TATriangle> Triangles;
-  // The closed contour (u, v) in the plane across Axis, extruded from Start to End.
-  std::vector<float> ContourU, ContourV;
-  int Axis = 3;
-  float Start = 0, End = 0;
+  std::vector<TATriangle> Tris;
+  // The closed contour (a, b) in the plane across ContourAxis: (y, z) for axis 1, (z, x) for
+  // axis 2, (x, y) for axis 3; extruded from ContourFrom to ContourTo along the axis.
+  std::vector<float> ContourA, ContourB;
+  int ContourAxis = 3;
+  float ContourFrom = 0, ContourTo = 0;
+  int QuadCount() const { return int(Quads.size()); }
+  int TriCount() const { return int(Tris.size()); }
+  int ContourCount() const { return int(ContourA.size()); }
 };
 
 // An unstructured cell: its flags and its extent along each axis (grid coordinates).
@@ -83,8 +88,8 @@ class SceneDoc {
   std::vector<std::int32_t> FlowMaterial, SolidMaterial, FSModel;
 
   std::vector<TScenePatch> Patches;
-  std::vector<TSceneGeoObject> GeoObjects;
-  int MaxContourPoints = 0;  // the longest contour of GeoObjects
+  std::vector<TSceneGeoObject> GeoObjects;  // object n of the document is GeoObjects[n - 1]
+  int MaxContourPoints = 0;                 // the longest contour of GeoObjects
 
   // Unstructured grid (numbers from 1; element 0 unused).
   std::vector<TSceneUCell> UCells;
@@ -92,8 +97,10 @@ class SceneDoc {
   std::vector<std::array<int, 6>> FaceNodes;  // per face its nodes, 0 none
   std::array<double, 3> DomainLo{}, DomainHi{};
 
-  // The document's current slab.
-  int SlabAxis = 3, SlabIndex = 0;
+  // The document's current slab: its axis (1..3) and its index along the axis.
+  int SlabAxis = 3, SlabPos = 0;
+  // The node values of a slab (CalcSlabNodeValues), at SlabIndex of the node.
+  std::vector<float> SlabValues;
 
   // Counts the document's changes (a case opened, a step read): objects that report a fault
   // once report it again after a change.
@@ -108,6 +115,13 @@ class SceneDoc {
   int USCellKind(int k) const;
   // Whether the extent of unstructured cell k along the axis holds the centre C[n] of the axis.
   bool InObjectRange(int k, int axis, int n) const;
+
+  // A structured slab's node values from the current field's cell values into SlabValues.
+  virtual void CalcSlabNodeValues(int Axis, int S) = 0;
+  // The place in SlabValues of node (a, b) of a slab of the axis.
+  virtual int SlabIndex(int Axis, int A, int B) const = 0;
+  // Whether structured cell (i, j, k) has a material the current field is defined in.
+  virtual bool IsCellShown(int I, int J, int K) const = 0;
 
   // The section of unstructured cell k with the plane at s across the axis: up to 6 points
   // (mode 1: the field value as w) and in mode 2 the vector at each; the point count, 0 when

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "ftools/atFile.h"
 #include "ftools/tests/kvspawn.h"
 #include "ftools/tests/kvtest.h"
+#include "gui/common/kvFormat.h"
 #include "gui/common/testing/kvGuiTest.h"
 #include "gui/postview/aContext.h"
 
@@ -136,6 +138,100 @@ TEST(DocRealRuns, CavityFieldsAreTheCellDataOfHydrocoresVtkFiles) {
       }
     }
   }
+}
+
+// The slab table of the cavity's last step shows hydrocore's VTK cell data in the table
+// format; its slab node values take the corner cells' values at the corners.
+TEST(DocRealRuns, CavitySlabTableAndNodeValues) {
+  const std::string grid = realrun("heatcav", "heatcav.kgr");
+  const std::vector<std::string> step = {grid, "--var", "TG", "--step", "4"};
+  const auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> a = step;
+    a.insert(a.end(), more.begin(), more.end());
+    return probe(a);
+  };
+  // the centre of each cell (i, j) from the dump
+  std::map<std::pair<int, int>, std::pair<double, double>> centre;
+  std::map<std::pair<int, int>, std::string> value;
+  for (const std::string& l : with({"--dump"})) {
+    if (l.rfind("field", 0) == 0) continue;
+    std::istringstream in(l);
+    int i = 0, j = 0, k = 0;
+    double x = 0, y = 0, z = 0;
+    std::string v;
+    in >> i >> j >> k >> x >> y >> z >> v;
+    centre[{i, j}] = {x, y};
+    value[{i, j}] = v;
+  }
+  // TG's valid range takes the boundary cells too
+  ASSERT_EQ(centre.size(), 22u * 22);
+  const Vtk vtk = readRunVtk(realrun("heatcav", "heatcav3.vtk"));
+  const std::vector<double>& tg = vtk.data.at("celldata TG");
+  const auto vtkAt = [&](double x, double y) {
+    double best = 1e300, v = 0;
+    for (std::size_t c = 0; c < vtk.cells.size(); ++c) {
+      double cx = 0, cy = 0;
+      for (const int p : vtk.cells[c]) {
+        cx += vtk.points[std::size_t(p)][0] / double(vtk.cells[c].size());
+        cy += vtk.points[std::size_t(p)][1] / double(vtk.cells[c].size());
+      }
+      const double e = std::hypot(cx - x, cy - y);
+      if (e < best) best = e, v = tg[c];
+    }
+    EXPECT_LT(best, 1e-6);
+    return v;
+  };
+
+  const std::vector<std::string> table = with({"--slab", "3", "1"});
+  ASSERT_GE(table.size(), 3u);
+  EXPECT_EQ(table[1].substr(0, 29), "table rows 23 columns 23 widt");
+  const auto cells = [](const std::string& line) {
+    QStringList t = QString::fromStdString(line).split('\t');
+    return t;
+  };
+  const QStringList head = cells(table[2]);
+  ASSERT_EQ(head.size(), 23);
+  EXPECT_EQ(head[0], "Iy/Ix=");
+  EXPECT_EQ(head[1], "1");
+  EXPECT_EQ(head[22], "22");
+  ASSERT_EQ(table.size(), 3u + 22);
+  for (int j = 1; j <= 22; ++j) {
+    const QStringList row = cells(table[std::size_t(j) + 2]);
+    ASSERT_EQ(row.size(), 23);
+    EXPECT_EQ(row[0], QString::number(j));
+    for (int i = 1; i <= 22; ++i) {
+      // the inner cells are the VTK file's, the boundary cells the document's own
+      const bool inner = i > 1 && i < 22 && j > 1 && j < 22;
+      const auto [x, y] = centre.at({i, j});
+      const double v = inner ? double(cleaned(vtkAt(x, y))) : std::stod(value.at({i, j}));
+      ASSERT_EQ(row[i], gui::kvFormat("%12.5g", {v})) << i << " " << j;
+    }
+  }
+
+  const std::vector<std::string> nodes = with({"--nodes", "3", "1"});
+  ASSERT_EQ(nodes.size(), 1u + 22 * 22);
+  const auto node = [&](int q, int r) {
+    std::istringstream in(nodes[std::size_t(q + (r - 1) * 22)]);
+    int a = 0, b = 0;
+    std::string v;
+    in >> a >> b >> v;
+    EXPECT_EQ(a, q);
+    EXPECT_EQ(b, r);
+    return v;
+  };
+  const auto cell = [&](int i, int j) {
+    return with({"--cell", std::to_string(i), std::to_string(j), "1"}).back();
+  };
+  EXPECT_EQ(node(2, 2), cell(1, 1));
+  EXPECT_EQ(node(22, 22), cell(22, 22));
+  // an inner node lies between its four cells' values
+  const double n = std::stod(node(11, 11));
+  const double lo = std::min({std::stod(value[{10, 10}]), std::stod(value[{11, 10}]),
+                              std::stod(value[{11, 11}]), std::stod(value[{10, 11}])});
+  const double hi = std::max({std::stod(value[{10, 10}]), std::stod(value[{11, 10}]),
+                              std::stod(value[{11, 11}]), std::stod(value[{10, 11}])});
+  EXPECT_GE(n, lo);
+  EXPECT_LE(n, hi);
 }
 
 TEST(DocRealRuns, CylinderNodesCellsAndLayersAreTheFilesOwn) {

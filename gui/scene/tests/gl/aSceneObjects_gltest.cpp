@@ -130,6 +130,9 @@ class FakeDoc : public SceneDoc {
     p.w = WithValue ? (UniformValue ? *UniformValue : p.x) : 0;
     return p;
   }
+  void CalcSlabNodeValues(int, int) override {}
+  int SlabIndex(int, int, int) const override { return 0; }
+  bool IsCellShown(int, int, int) const override { return true; }
 
   std::vector<TAPoint4> Nodes;
   std::vector<std::array<int, 3>> Boxes;
@@ -462,11 +465,11 @@ struct GeoFixture {
     return d.GeoObjects.back();
   }
   static void LShape(TSceneGeoObject& g) {
-    g.ContourU = {0.1f, 0.9f, 0.9f, 0.4f, 0.4f, 0.1f};
-    g.ContourV = {0.1f, 0.1f, 0.4f, 0.4f, 0.9f, 0.9f};
-    g.Axis = 3;
-    g.Start = 0.2f;
-    g.End = 0.6f;
+    g.ContourA = {0.1f, 0.9f, 0.9f, 0.4f, 0.4f, 0.1f};
+    g.ContourB = {0.1f, 0.1f, 0.4f, 0.4f, 0.9f, 0.9f};
+    g.ContourAxis = 3;
+    g.ContourFrom = 0.2f;
+    g.ContourTo = 0.6f;
   }
 };
 
@@ -495,7 +498,7 @@ TEST_F(ObjectsGl, ExtrudedContourCapsAndWalls) {
   guitest::expectHue(img, p.x(), p.y(), kGreen);
   EXPECT_TRUE(Dark(img, Pixel(0.9, 0.25, 0.75)));
   // End 0: the first cap only.
-  g.End = 0;
+  g.ContourTo = 0;
   img = Shot("geo_contour_end0_side");
   EXPECT_TRUE(Dark(img, Pixel(0.9, 0.25, 0.4)));
   TopView();
@@ -532,10 +535,10 @@ TEST_F(ObjectsGl, PointIsACrossInAnyMode) {
 TEST_F(ObjectsGl, TessellationErrorReportedOnceAfterThePaint) {
   GeoFixture f;
   TSceneGeoObject& g = f.Add(gkContour);
-  g.ContourU = {0.1f, 0.9f, 0.9f, 0.1f};  // a bow tie
-  g.ContourV = {0.1f, 0.9f, 0.1f, 0.9f};
-  g.Axis = 3;
-  g.Start = 0.2f;
+  g.ContourA = {0.1f, 0.9f, 0.9f, 0.1f};  // a bow tie
+  g.ContourB = {0.1f, 0.9f, 0.1f, 0.9f};
+  g.ContourAxis = 3;
+  g.ContourFrom = 0.2f;
   f.d.MaxContourPoints = 4;
   TACompilePatch geo(&f.d);
   QStringList errors;
