@@ -22,14 +22,16 @@
 namespace hc {
 
 struct AcTurb;
+class AcLesParts;
 struct TSourceEntry;
 struct TVariant;
 
 // ---- the settings ------------------------------------------------------------------------------
 
 // Reads [Turbulence] (process 0, then sent; the case's SigmaTur and NuTVar hold their defaults
-// already), sets IsUseWallTUR and calls the Read of the model's row: a TurbModel outside 0..12 or
-// without a row stops with message 420 ("TurbModel", the number). TurbModel 0 ends there. Else
+// already), sets IsUseWallTUR and calls the Read of the model's row: a TurbModel outside 0..12
+// stops in the placeholder's Read (acTurbUserDummy), one without a row with message 420
+// ("TurbModel", the number). TurbModel 0 ends there. Else
 // the ramp, the defaults and the derived constants (acTurbDerive), then c.turb.TurbModel and the
 // loops' SweepBeforeKE, NoSmoSweepKE, TimeBeforeKE.
 void acTurbRead(HcContext& c, AcTurbState& s, const AcTurbRows& rows);
@@ -181,7 +183,10 @@ class AcTurbFramework final : public AcNamedModel,
   AcTurbRow* row_ = nullptr;
 };
 
-// The rows of the models built so far, by TurbModel.
-AcTurbRows acTurbBuiltRows();
+// The rows of the models built so far, by TurbModel: the LES family's (7, 10, 11) with the
+// family's later parts (null: those that stop when a case asks for them) and the routine of
+// the user LES model that the program binds (null: the case's).
+AcTurbRows acTurbBuiltRows(std::shared_ptr<AcLesParts> parts = nullptr,
+                           TKEFunProc userLes = nullptr);
 
 }  // namespace hc
