@@ -124,13 +124,15 @@ inline std::array<float, 3> acTurLESVorticity(const AcTurLESKit& k, AcTurLESCell
           static_cast<float>(G[1][0] - G[0][1])};
 }
 
-// r, teta and their sines and cosines at the cell's centre (nothing without the options).
+// r, teta and their sines and cosines at the cell's centre (nothing without the options); a
+// centre on the axis takes teta = 0.
 inline void acTurLESPolarCoords(const AcTurLESKit& k, AcTurLESCell& w, i32 cell) {
   if (!k.options) return;
   const UskVec3& p = k.cells(cell).Centre;
   const float x = p[0] - k.PolarCenter[0], y = p[1] - k.PolarCenter[1];
   w.r = std::sqrt(x * x + y * y);
-  w.teta = ft::angle2d(x, y);
+  // On the axis the angle is undefined (angle2d would give NaN): the frame of teta = 0.
+  w.teta = w.r > 1e-20f ? ft::angle2d(x, y) : 0.0f;
   w.s = std::sin(w.teta);
   w.c = std::cos(w.teta);
   w.s2 = w.s * w.s;
