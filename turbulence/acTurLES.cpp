@@ -227,8 +227,7 @@ void acLesSetup(HcContext& c, AcLesState& s) {
     acPrintMessage(c, "LES turb. model: You need to use FVESheme > FVES_POWER !");
   if (c.solver.Set.TemporalSheme == static_cast<i32>(TimeScheme::TTS_IMPLICIT))
     acPrintMessage(c, "LES turb. model: You need to use TemporalSheme = TTS_3LEVEL !");
-  f.StepLESOUT = 1;
-  acGetISpeDat(d, os, "LES.StepLESOUT", f.StepLESOUT);
+  if (!acGetISpeDat(d, os, "LES.StepLESOUT", f.StepLESOUT)) f.StepLESOUT = 1;
   // Every f.StepLESOUT-th step is processed: 0 or less would divide by zero there.
   if (f.StepLESOUT < 1)
     acError(c, "LES model:", acMsg(c.msg, kMsgStepLESOUT), std::to_string(f.StepLESOUT));
