@@ -81,6 +81,7 @@ void AcTurbKdesRow::free(HcContext& c, AcTurbState&) {
 
 void AcTurbKdesRow::init(HcContext& c, AcTurbState& s) {
   acLesInit(c, les);
+  acLesVelocityGradients(c);
   AcCase& cas = c.cas;
   const i32 k = s.vars.KSGS;
   if (k == 0) return;

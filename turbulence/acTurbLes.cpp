@@ -10,6 +10,7 @@
 #include "core/base/acPrint.h"
 #include "core/case/acKid.h"
 #include "core/case/acVariant.h"
+#include "core/equation/uskGrad.h"
 #include "ftools/atString.h"
 
 namespace hc {
@@ -54,6 +55,13 @@ UskView<float> acLesUserColumn(HcContext& c, i32 iuser) {
 
 UskView<float> acLesUserVar(HcContext& c, std::string_view name) {
   return acLesUserColumn(c, acFindUserVar(c.cas, c.tools.os, name));
+}
+
+void acLesVelocityGradients(HcContext& c) {
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  if (!c.fields.clgrad.allocated()) return;
+  for (const i32 iphi : {x.IUGX, x.IUGY, x.IUGZ})
+    if (iphi != 0) usCalcPHIGrad(c, iphi, true);
 }
 
 void acLesRowDefaults(HcContext& c, AcTurbState& s) {
@@ -156,6 +164,7 @@ void AcTurbLesRow::free(HcContext& c, AcTurbState&) {
 
 void AcTurbLesRow::init(HcContext& c, AcTurbState&) {
   acLesInit(c, les);
+  acLesVelocityGradients(c);
   if (les.fam.IsDumpPiomelli && !c.marr.u.LDIS.allocated())
     acError(c, "LES turbulence model:", "IsDumpPiomelli=.True.", "LDIS-variable not found!");
   acCheckErrors(c);

@@ -155,6 +155,10 @@ UskView<float> acLesUserColumn(HcContext& c, i32 iuser);
 // The column of the user variable of the name (null when the case has none).
 UskView<float> acLesUserVar(HcContext& c, std::string_view name);
 
+// The cell gradients of UGX, UGY, UGZ of the initial fields, as each velocity's solve takes them:
+// the first sweep's sub-grid viscosity reads them before any velocity is solved.
+void acLesVelocityGradients(HcContext& c);
+
 // What the read hooks of 7, 10 and 11 set: IsUseWallTUR false, NuTVar the constant 1.0,
 // SweepBeforeKE 0.
 void acLesRowDefaults(HcContext& c, AcTurbState& s);

@@ -43,6 +43,7 @@ void AcTurbLesUserRow::free(HcContext& c, AcTurbState& s) {
 
 void AcTurbLesUserRow::init(HcContext& c, AcTurbState& s) {
   acLesInit(c, les);
+  acLesVelocityGradients(c);
   if (s.set.TKEFunRoutine == nullptr)
     acError(c, "LesUSER model:", acMsg(c.msg, kMsgNoRoutine), "Turbulence::TKEfun !");
   acCheckErrors(c);

@@ -1,0 +1,80 @@
+// The LES family run by the programs: the Couette box compiled by casebuild and run by hydrocore
+// serially and on 2 processes, with the sub-grid viscosity saved as a user variable (a formula of
+// NuTur) in cell values: the two runs give the same fields.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "casefile/krs.h"
+#include "core/runtests/sandbox.h"
+#include "os/atOS.h"
+#include "turbulence/tests/lesCouette.h"
+
+namespace {
+
+using namespace runtest;
+
+const std::string kCasebuild = std::string(KV_BIN) + "/casebuild";
+
+// The variable records of a results file: the PHI variables, then the saved user variables.
+std::vector<std::vector<float>> records(const fs::path& file) {
+  std::vector<std::vector<float>> vars;
+  os::Unit u;
+  const int form = cf::krsOpen(u, file.string());
+  EXPECT_NE(form, 0) << file;
+  if (form == 0) return vars;
+  cf::KrsUnitIn in(u, form == 1);
+  cf::KrsHeader h;
+  EXPECT_TRUE(cf::krsReadHeader(in, h)) << file;
+  for (std::int32_t i = 0; i < h.Head.NoPHI + h.Head.NoSavedUSER; ++i) {
+    std::vector<float> v(static_cast<std::size_t>(cf::krsVariableSize(h.Head)));
+    EXPECT_TRUE(cf::krsReadVariable(in, h.Head, v)) << file;
+    vars.push_back(v);
+  }
+  return vars;
+}
+
+// Five steps of Smagorinsky and of WALE: PF, the velocities and NuTur of 2 processes equal the
+// serial run's within 1e-6 of NuTur's largest value, of U and of rho·U².
+TEST(LesRun, TwoProcessesEqualSerial) {
+  for (const int model : {1, 2}) {
+    SCOPED_TRACE(model);
+    Sandbox s("les_couette_" + std::to_string(model));
+    s.file("couette.k",
+           lestest::couetteK(
+               lestest::les(model), "PF, UGX, UGY, UGZ", "", "L(\"KRS.OUTCELL\") = T\n",
+               "Used(NT)\nCalc(\"NT\") = MyForm(NuTur)\nEntryCalc(\"NT\") = setof(2)\n"));
+    std::vector<std::vector<float>> runs[2];
+    for (const int ranks : {0, 2}) {
+      Lines cb{"couette.k", "-nologo", "-nogenf90"};
+      if (ranks > 0) cb.push_back("-p:" + std::to_string(ranks));
+      ASSERT_EQ(s.run(kCasebuild, cb).status, 2);
+      const Ran r =
+          s.run(kHydrocore, ranks > 0 ? Lines{"couette.kid", "-p:"} : Lines{"couette.kid"}, ranks);
+      ASSERT_EQ(r.status, 0) << joined(r.out);
+      runs[ranks / 2] = records(s.work() / "couette1.krs");
+      fs::remove(s.work() / "couette1.krs");
+    }
+    ASSERT_EQ(runs[0].size(), 5u);  // PF, UGX, UGY, UGZ, NT
+    ASSERT_EQ(runs[1].size(), 5u);
+    const std::vector<float>& nut = runs[0][4];
+    EXPECT_GT(*std::max_element(nut.begin(), nut.end()), 0.0f);
+    for (std::size_t v = 0; v < runs[0].size(); ++v) {
+      const std::vector<float>& a = runs[0][v];
+      const std::vector<float>& b = runs[1][v];
+      ASSERT_EQ(a.size(), b.size());
+      // UGY, UGZ and the pressure of this flow are round-off alone: the velocities are measured
+      // against U, the pressure against rho·U².
+      const float U = static_cast<float>(lestest::kU);
+      float big = v == 0 ? 1000.0f * U * U : v <= 3 ? U : 0.0f;
+      for (const float x : a) big = std::max(big, std::abs(x));
+      for (std::size_t i = 0; i < a.size(); ++i)
+        ASSERT_NEAR(a[i], b[i], 1e-6 * big) << "record " << v << " cell " << i;
+    }
+  }
+}
+
+}  // namespace
