@@ -42,16 +42,23 @@ struct AcTurLESKit {
   bool options = false;
 };
 
-// G of the cell into w.G.
-inline void acTurLESVelGrad(const AcTurLESKit& k, AcTurLESCell& w, i32 cell) {
+// G of the cell (a component without its gradient array: zeros).
+inline AcMat3 acTurLESVelGradOf(const AcTurLESKit& k, i32 cell) {
+  AcMat3 G;
   for (std::size_t i = 0; i < 3; ++i) {
     if (!k.hasGrad[i]) {
-      w.G[i] = {0.0, 0.0, 0.0};
+      G[i] = {0.0, 0.0, 0.0};
       continue;
     }
     const double* g = k.grad[i].at(cell);
-    w.G[i] = {g[0], g[1], g[2]};
+    G[i] = {g[0], g[1], g[2]};
   }
+  return G;
+}
+
+// G of the cell into w.G.
+inline void acTurLESVelGrad(const AcTurLESKit& k, AcTurLESCell& w, i32 cell) {
+  w.G = acTurLESVelGradOf(k, cell);
 }
 
 // S = (G + G^T)/2.
@@ -89,30 +96,35 @@ inline double acTurLESStrainNorm(const AcMat3& S) {
   return std::sqrt(2.0 * acTurLESDot(S, S));
 }
 
-// Sd_ij = S_ik S_kj + W_ik W_kj - delta_ij (S_mn S_mn - W_mn W_mn)/3.
+// Sd_ij = S_ik S_kj + W_ik W_kj - delta_ij (S_mn S_mn - W_mn W_mn)/3 of a symmetric S and an
+// antisymmetric W (as acTurLESStrainRot makes them): the six entries of the symmetric result,
+// each product once (bench/les_sgs_bench).
 inline AcMat3 acTurLESWaleTensor(const AcMat3& S, const AcMat3& W) {
-  const double trace = (acTurLESDot(S, S) - acTurLESDot(W, W)) / 3.0;
-  AcMat3 Sd;
-  for (std::size_t i = 0; i < 3; ++i)
-    for (std::size_t j = 0; j < 3; ++j) {
-      double v = 0;
-      for (std::size_t m = 0; m < 3; ++m) v += S[i][m] * S[m][j] + W[i][m] * W[m][j];
-      Sd[i][j] = v - (i == j ? trace : 0.0);
-    }
-  return Sd;
+  const double a = W[0][1], b = W[0][2], c = W[1][2];
+  const double s00 = S[0][0], s01 = S[0][1], s02 = S[0][2], s11 = S[1][1], s12 = S[1][2],
+               s22 = S[2][2];
+  const double aa = a * a, bb = b * b, cc = c * c;
+  const double ss = s00 * s00 + s11 * s11 + s22 * s22 + 2.0 * (s01 * s01 + s02 * s02 + s12 * s12);
+  const double trace = (ss - 2.0 * (aa + bb + cc)) / 3.0;
+  const double d00 = s00 * s00 + s01 * s01 + s02 * s02 - aa - bb - trace;
+  const double d11 = s01 * s01 + s11 * s11 + s12 * s12 - aa - cc - trace;
+  const double d22 = s02 * s02 + s12 * s12 + s22 * s22 - bb - cc - trace;
+  const double d01 = s00 * s01 + s01 * s11 + s02 * s12 - b * c;
+  const double d02 = s00 * s02 + s01 * s12 + s02 * s22 + a * c;
+  const double d12 = s01 * s02 + s11 * s12 + s12 * s22 - a * b;
+  return {{{d00, d01, d02}, {d01, d11, d12}, {d02, d12, d22}}};
 }
 
-// (Sd_ij Sd_ij)^(3/2) / ((S_ij S_ij)^(5/2) + (Sd_ij Sd_ij)^(5/4) + 1e-30).
+// The powers by square roots (bench/les_sgs_bench: pow made the update 4.5 gradient passes).
 inline double acTurLESWaleOp(const AcMat3& S, const AcMat3& Sd) {
   const double dd = acTurLESDot(Sd, Sd), ss = acTurLESDot(S, S);
-  return std::pow(dd, 1.5) / (std::pow(ss, 2.5) + std::pow(dd, 1.25) + 1e-30);
+  const double rd = std::sqrt(dd);
+  return dd * rd / (ss * ss * std::sqrt(ss) + dd * std::sqrt(rd) + 1e-30);
 }
 
 // GFUN of the cell as |S|² = 2·S_ij·S_ij (the KDES and user LES models).
 inline void acTurLESStrainSquareCell(const AcTurLESKit& k, const UskView<float>& GFUN, i32 cell) {
-  AcTurLESCell w;
-  acTurLESVelGrad(k, w, cell);
-  const AcMat3 S = acTurLESStrain(w.G);
+  const AcMat3 S = acTurLESStrain(acTurLESVelGradOf(k, cell));
   GFUN(cell) = static_cast<float>(2.0 * acTurLESDot(S, S));
 }
 

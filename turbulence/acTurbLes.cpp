@@ -106,6 +106,13 @@ void acTurbLesDefaults(i32 LesMODEL, AcTurbLesSettings& s, AcLesFamily& f) {
   if (s.CtConstCSM == kTurbUnset) s.CtConstCSM = kCSMDefault;
 }
 
+void acTurbLesWidths(const UskGrid& g, AcLesModel model, std::vector<float>& width) {
+  const float e = model == AcLesModel::CSM ? 0.33333f : 0.3333f;
+  width.resize(static_cast<std::size_t>(std::max(g.IpCVL - g.IpCVF + 1, 0)));
+  for (i32 c = g.IpCVF; c <= g.IpCVL; ++c)
+    width[static_cast<std::size_t>(c - g.IpCVF)] = std::pow(g.cells(c).Volume, e);
+}
+
 void acTurbLesGfun(const AcTurbLesKit& k, const UskListView& cells) {
   for (i32 i = 1; i <= cells.size(); ++i) acTurbLesGfunCell(k, cells.at(i));
 }
@@ -151,6 +158,7 @@ void AcTurbLesRow::read(HcContext& c, AcTurbState& s) {
   acLesRowDefaults(c, s);
   if (f.ModelSGLS != 1 || f.IsDumpPiomelli) c.turb.RequestLDIS = true;
   firstUpdate_ = true;
+  width_.clear();
 }
 
 void AcTurbLesRow::setup(HcContext& c, AcTurbState&) {
@@ -160,6 +168,7 @@ void AcTurbLesRow::setup(HcContext& c, AcTurbState&) {
 void AcTurbLesRow::free(HcContext& c, AcTurbState&) {
   acLesFree(c, les);
   std::vector<float>().swap(tauw_);
+  std::vector<float>().swap(width_);
 }
 
 void AcTurbLesRow::init(HcContext& c, AcTurbState&) {
@@ -223,6 +232,9 @@ AcTurbLesKit AcTurbLesRow::kit(HcContext& c, const AcTurbState& s) {
   u.iF_OMEGA = acLesUserVar(c, "iF_OMEGA");
   u.iQQ = acLesUserVar(c, "iQQ");
   u.iEE = acLesUserVar(c, "iEE");
+  const UskGrid& g = c.ugrid.grid;
+  if (width_.empty() && g.cells.allocated()) acTurbLesWidths(g, set.LesMODEL, width_);
+  if (!width_.empty()) k.width = UskView<const float>(width_.data(), g.IpCVF);
   if (k.Piomelli) {
     // One value per Z layer of the finest background grid, asked of every process alike.
     tauw_.assign(static_cast<std::size_t>(std::max(c.ugrid.grid.NFZ, 1)), 0.0f);

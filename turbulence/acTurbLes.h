@@ -52,15 +52,16 @@ struct AcTurbLesKit {
   UskView<float> GFUN, NuTur;
   UskView<const float> LDIS, RhoG, NuG;
   std::span<const float> tauw;  // the damping's wall shear stress by Z layer (iz 1..)
+  // The volume width of each cell, V^0.3333 (V^0.33333 for CSM), made once per run; null: each
+  // cell's is taken on the way.
+  UskView<const float> width;
   AcTurbLesUserVars user;
 };
 
 // GFUN of the cell: |S| for Smagorinsky and CSM, the WALE operator for WALE.
-inline void acTurbLesGfunCell(const AcTurbLesKit& k, i32 cell) {
-  AcTurLESCell w;
-  acTurLESVelGrad(k.ops, w, cell);
+[[gnu::always_inline]] inline void acTurbLesGfunCell(const AcTurbLesKit& k, i32 cell) {
   AcMat3 S, W;
-  acTurLESStrainRot(w.G, S, W);
+  acTurLESStrainRot(acTurLESVelGradOf(k.ops, cell), S, W);
   const double g = k.model == AcLesModel::WALE ? acTurLESWaleOp(S, acTurLESWaleTensor(S, W))
                                                : acTurLESStrainNorm(S);
   k.GFUN(cell) = static_cast<float>(g);
@@ -70,7 +71,7 @@ inline void acTurbLesGfunCell(const AcTurbLesKit& k, i32 cell) {
 // min(h_max, 0.15·max(h_max, d_w)) bounded by kappa·d_w, or C·V^0.3333.
 inline double acTurbLesLength(const AcTurbLesKit& k, i32 cell) {
   const UskCell& r = k.cells(cell);
-  if (!k.Shur) return k.C * std::pow(static_cast<double>(r.Volume), 0.3333);
+  if (!k.Shur) return k.C * (k.width ? k.width(cell) : std::pow(r.Volume, 0.3333f));
   const double hmax = std::max({r.size[0], r.size[1], r.size[2]});
   const double dw = k.LDIS(cell);
   const double delta = std::min(hmax, 0.15 * std::max(hmax, dw));
@@ -79,7 +80,7 @@ inline double acTurbLesLength(const AcTurbLesKit& k, i32 cell) {
 
 // NuTur of the cell for Smagorinsky and WALE: l²·GFUN, l damped by Piomelli's factor
 // sqrt(1 - exp(-(y+/25)³)) when asked.
-inline void acTurbLesViscosityCell(const AcTurbLesKit& k, i32 cell) {
+[[gnu::always_inline]] inline void acTurbLesViscosityCell(const AcTurbLesKit& k, i32 cell) {
   double l = acTurbLesLength(k, cell);
   if (k.user.iDLES) k.user.iDLES(cell) = static_cast<float>(l);
   if (k.Piomelli) {
@@ -95,16 +96,15 @@ inline void acTurbLesViscosityCell(const AcTurbLesKit& k, i32 cell) {
 }
 
 // NuTur of the cell for CSM: (V^0.33333)²·C'·|F_CS|^1.5·(1 - F_CS)·GFUN, F_CS = Q/(E + 1e-20).
-inline void acTurbLesCSMCell(const AcTurbLesKit& k, i32 cell) {
-  AcTurLESCell w;
-  acTurLESVelGrad(k.ops, w, cell);
+[[gnu::always_inline]] inline void acTurbLesCSMCell(const AcTurbLesKit& k, i32 cell) {
   AcMat3 S, W;
-  acTurLESStrainRot(w.G, S, W);
+  acTurLESStrainRot(acTurLESVelGradOf(k.ops, cell), S, W);
   const double ss = acTurLESDot(S, S), ww = acTurLESDot(W, W);
   const double Q = (ww - ss) / 2.0, E = (ww + ss) / 2.0;
   const double F = Q / (E + 1e-20);
-  const double C = k.CtConstCSM * std::pow(std::abs(F), 1.5) * (1.0 - F);
-  const double d = std::pow(static_cast<double>(k.cells(cell).Volume), 0.33333);
+  const double a = std::abs(F);
+  const double C = k.CtConstCSM * a * std::sqrt(a) * (1.0 - F);
+  const double d = k.width ? k.width(cell) : std::pow(k.cells(cell).Volume, 0.33333f);
   k.NuTur(cell) = static_cast<float>(d * d * C * k.GFUN(cell));
   const AcTurbLesUserVars& u = k.user;
   if (u.iCSGS_VAR) u.iCSGS_VAR(cell) = static_cast<float>(std::sqrt(std::max(C, 0.0)));
@@ -113,6 +113,9 @@ inline void acTurbLesCSMCell(const AcTurbLesKit& k, i32 cell) {
   if (u.iQQ) u.iQQ(cell) = static_cast<float>(Q);
   if (u.iEE) u.iEE(cell) = static_cast<float>(E);
 }
+
+// The volume widths of the cells of the grid for the model (k.width).
+void acTurbLesWidths(const UskGrid& g, AcLesModel model, std::vector<float>& width);
 
 // GFUN over the cells (not for pseudo-DNS).
 void acTurbLesGfun(const AcTurbLesKit& k, const UskListView& cells);
@@ -141,7 +144,7 @@ class AcTurbLesRow final : public AcLesRow {
 
  private:
   bool firstUpdate_ = true;
-  std::vector<float> tauw_;
+  std::vector<float> tauw_, width_;
 };
 
 // ---- shared by the family's rows ---------------------------------------------------------------
