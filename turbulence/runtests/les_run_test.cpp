@@ -37,7 +37,15 @@ std::vector<std::vector<float>> records(const fs::path& file) {
   return vars;
 }
 
-// Five steps of Smagorinsky and of WALE: PF, the velocities and NuTur of 2 processes equal the
+// The line of the sensor table after its heading.
+std::string sensorLine(const fs::path& listing) {
+  const Lines l = readlines(listing);
+  const auto at = std::find(l.begin(), l.end(), " Name               iCELL          (XP,YP,ZP)");
+  return at != l.end() && at + 1 != l.end() ? at[1] : "";
+}
+
+// Five steps of Smagorinsky and of WALE with a sensor: its cell's centre, the sensor file's
+// header, and PF, the velocities and NuTur of 2 processes equal the
 // serial run's within 1e-6 of NuTur's largest value, of U and of rho·U².
 TEST(LesRun, TwoProcessesEqualSerial) {
   for (const int model : {1, 2}) {
@@ -45,9 +53,11 @@ TEST(LesRun, TwoProcessesEqualSerial) {
     Sandbox s("les_couette_" + std::to_string(model));
     s.file("couette.k",
            lestest::couetteK(
-               lestest::les(model), "PF, UGX, UGY, UGZ", "", "L(\"KRS.OUTCELL\") = T\n",
+               lestest::les(model), "PF, UGX, UGY, UGZ", "",
+               "L(\"KRS.OUTCELL\") = T\nV(\"SENSOR.Probe1\") = 0.03, 0.11, 0.07\n",
                "Used(NT)\nCalc(\"NT\") = MyForm(NuTur)\nEntryCalc(\"NT\") = setof(2)\n"));
     std::vector<std::vector<float>> runs[2];
+    std::string probe[2];
     for (const int ranks : {0, 2}) {
       Lines cb{"couette.k", "-nologo", "-nogenf90"};
       if (ranks > 0) cb.push_back("-p:" + std::to_string(ranks));
@@ -56,8 +66,14 @@ TEST(LesRun, TwoProcessesEqualSerial) {
           s.run(kHydrocore, ranks > 0 ? Lines{"couette.kid", "-p:"} : Lines{"couette.kid"}, ranks);
       ASSERT_EQ(r.status, 0) << joined(r.out);
       runs[ranks / 2] = records(s.work() / "couette1.krs");
+      probe[ranks / 2] = sensorLine(s.work() / "couette.lst");
+      EXPECT_EQ(readlines(s.work() / "couette-probe1.timeles"), (Lines{"Time PF UGX UGY UGZ"}));
       fs::remove(s.work() / "couette1.krs");
     }
+    // The sensor at the centre of the cell holding it (cells of 0.0125).
+    EXPECT_NE(probe[0].find("{ 3.12500E-02, 0.10625    , 6.87500E-02}"), std::string::npos)
+        << probe[0];
+    EXPECT_EQ(probe[1], probe[0]);
     ASSERT_EQ(runs[0].size(), 5u);  // PF, UGX, UGY, UGZ, NT
     ASSERT_EQ(runs[1].size(), 5u);
     const std::vector<float>& nut = runs[0][4];
