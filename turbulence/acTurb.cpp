@@ -322,6 +322,10 @@ void acTurbInitFields(HcContext& c, AcTurbState& s, AcTurbRow* row) {
   k.cyclic = {m.IsCycleBCX, m.IsCycleBCY, m.IsCycleBCZ};
   k.cylindrical = c.cas.IsStructured && !c.stk.cartesian();
   t.CtMAXLENTUR = t.CtMasL * acTurbMaxLength(k);
+  // A TKEFun given by name (the case's user routine) comes from the model that has it.
+  if (t.TKEFunRoutine == nullptr && t.TKEFun != "$$NIL")
+    for (AcModelValues* m : c.models.values)
+      if (m->modelProc(t.TKEFun, t.TKEFunRoutine)) break;
   if (row != nullptr) row->init(c, s);
   c.loop.set.TurbPhi = t.TurbSolveList;
   callTKEFun(c, t, kProcInit);

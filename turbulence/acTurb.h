@@ -60,8 +60,10 @@ float acTurbMaxLength(const AcTurbLengthKit& k);
 void acTurbSetup(HcContext& c, AcTurbState& s, AcTurbRow* row);
 
 // After the initial state (TurbModel not 0): NuTVar of a constant below 1e-10 becomes "trLVEL",
-// CtMAXLENTUR, the row's Init (TurbSolveList into the loops' list), the TKEFun routine with code
-// 1, and a restart with both transport variables restored starts the model at once.
+// CtMAXLENTUR, a TKEFun named in the case bound to the model procedure of that name (the user
+// code's "$$VF") unless the row bound one, the row's Init (TurbSolveList into the loops' list), the
+// TKEFun routine with code 1, and a restart with both transport variables restored starts the model
+// at once.
 void acTurbInitFields(HcContext& c, AcTurbState& s, AcTurbRow* row);
 
 // The case summary's block (process 0, TurbModel not 0): " Turbulence constants", the row's

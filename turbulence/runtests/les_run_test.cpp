@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,19 @@ namespace {
 using namespace runtest;
 
 const std::string kCasebuild = std::string(KV_BIN) + "/casebuild";
+const std::string kKvuserlib = std::string(KV_BIN) + "/kvuserlib";
+
+// The user variable NT: NuTur after each sweep.
+const std::string kNT = "Used(NT)\nCalc(\"NT\") = MyForm(NuTur)\nEntryCalc(\"NT\") = setof(2)\n";
+
+// Whether gfortran is on the search path (the user code needs it).
+bool haveGfortran() {
+  const char* path = std::getenv("PATH");
+  std::istringstream in(path != nullptr ? path : "");
+  for (std::string dir; std::getline(in, dir, ':');)
+    if (!dir.empty() && fs::exists(fs::path(dir) / "gfortran")) return true;
+  return false;
+}
 
 // The variable records of a results file: the PHI variables, then the saved user variables.
 std::vector<std::vector<float>> records(const fs::path& file) {
@@ -90,6 +105,42 @@ TEST(LesRun, TwoProcessesEqualSerial) {
       for (std::size_t i = 0; i < a.size(); ++i)
         ASSERT_NEAR(a[i], b[i], 1e-6 * big) << "record " << v << " cell " << i;
     }
+  }
+}
+
+// The user LES model with its routine in Fortran in the K-file (TKEFun = Virt(nut)): casebuild,
+// kvuserlib and hydrocore; the routine's 3e-5 for code 5 is NuTur in every cell, serially and
+// on 2 processes.
+TEST(LesRun, UserLesRoutineInFortran) {
+  if (!haveGfortran()) GTEST_SKIP() << "gfortran not found";
+  Sandbox s("les_couette_user");
+  const std::string code =
+      "[VF nut]\n"
+      "  subroutine nut(code, i, r1, r2, out1, out2)\n"
+      "    integer :: code, i\n"
+      "    real(4) :: r1, r2, out1, out2\n"
+      "    out1 = 0\n"
+      "    out2 = 0\n"
+      "    if (code == 5) out2 = 3.0e-5\n"
+      "  end subroutine nut\n";
+  s.file("couette.k",
+         lestest::couetteK("int(TurbModel)\nTurbModel = 10\nTKEFun = Virt(nut)\n",
+                           "PF, UGX, UGY, UGZ", "", "L(\"KRS.OUTCELL\") = T\n", kNT, code));
+  fs::create_directories(s.work() / "exezz");
+  for (const int ranks : {0, 2}) {
+    SCOPED_TRACE(ranks);
+    Lines cb{"couette.k", "-nologo"};
+    if (ranks > 0) cb.push_back("-p:" + std::to_string(ranks));
+    ASSERT_EQ(s.run(kCasebuild, cb).status, 2);
+    const Ran lib = s.run(kKvuserlib, {"couette.kid"});
+    ASSERT_EQ(lib.status, 0) << joined(lib.out);
+    const Ran r =
+        s.run(kHydrocore, ranks > 0 ? Lines{"couette.kid", "-p:"} : Lines{"couette.kid"}, ranks);
+    ASSERT_EQ(r.status, 0) << joined(r.out);
+    const std::vector<std::vector<float>> v = records(s.work() / "couette1.krs");
+    fs::remove(s.work() / "couette1.krs");
+    ASSERT_EQ(v.size(), 5u);
+    for (const float nut : v[4]) ASSERT_EQ(nut, 3e-5f);
   }
 }
 

@@ -9,12 +9,12 @@ namespace lestest {
 
 inline constexpr double kU = 0.01, kH = 0.2;
 
-// The Couette box with the [Turbulence] lines, the variables, the properties, the special data
-// and the user variables given.
+// The Couette box with the [Turbulence] lines, the variables, the properties, the special data,
+// the user variables and the user routines ([VF ...] sections) given.
 inline std::string couetteK(const std::string& turbulence,
                             const std::string& vars = "PF, UGX, UGY, UGZ",
                             const std::string& props = "", const std::string& special = "",
-                            const std::string& userVars = "") {
+                            const std::string& userVars = "", const std::string& code = "") {
   return "!$CODE_UTF8\n[Description]\nCouette flow between walls, LES.\n"
          "[Macro Variables]\nmacro(U, H)\nU = 0.01\nH = 0.2\n"
          "[Main]\nPrefixResFiles = couette\nWayOfSolve = 2\nTypeMesh = 3\nIsSteady = F\n"
@@ -34,7 +34,9 @@ inline std::string couetteK(const std::string& turbulence,
          "[Patches]\nBox = Domain(10, Water)\nFloor = PATCH(Floor, 3, 0, 0, 0, 0.1, 0, 0.1)\n"
          "Top = PATCH(Top, 3, 0, H, 0, 0.1, 0, 0.1)\n"
          "[Boundary Conditions]\nCOEF(\"Top.UGX\") = BC_FIXVAL\nVAL(\"Top.UGX\") = U\n"
-         "[Sources]\n[Parall]\n[User Data]\n[Internal Sources]\n[Porous Models]\n"
+         "[Sources]\n[Parall]\n[User Data]\n[Internal Sources]\n" +
+         code +
+         "[Porous Models]\n"
          "[Turbulence]\n" +
          turbulence + "[User Variables]\n" + userVars +
          "[User Scalars]\n[Vector Variables]\n[User Event]\n"
