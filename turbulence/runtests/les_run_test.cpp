@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "casefile/krs.h"
+#include "core/runtests/cavityrun.h"
 #include "core/runtests/sandbox.h"
-#include "os/atOS.h"
 #include "turbulence/tests/lesCouette.h"
 
 namespace {
@@ -32,24 +31,6 @@ bool haveGfortran() {
   for (std::string dir; std::getline(in, dir, ':');)
     if (!dir.empty() && fs::exists(fs::path(dir) / "gfortran")) return true;
   return false;
-}
-
-// The variable records of a results file: the PHI variables, then the saved user variables.
-std::vector<std::vector<float>> records(const fs::path& file) {
-  std::vector<std::vector<float>> vars;
-  os::Unit u;
-  const int form = cf::krsOpen(u, file.string());
-  EXPECT_NE(form, 0) << file;
-  if (form == 0) return vars;
-  cf::KrsUnitIn in(u, form == 1);
-  cf::KrsHeader h;
-  EXPECT_TRUE(cf::krsReadHeader(in, h)) << file;
-  for (std::int32_t i = 0; i < h.Head.NoPHI + h.Head.NoSavedUSER; ++i) {
-    std::vector<float> v(static_cast<std::size_t>(cf::krsVariableSize(h.Head)));
-    EXPECT_TRUE(cf::krsReadVariable(in, h.Head, v)) << file;
-    vars.push_back(v);
-  }
-  return vars;
 }
 
 // The line of the sensor table after its heading.
@@ -80,7 +61,7 @@ TEST(LesRun, TwoProcessesEqualSerial) {
       const Ran r =
           s.run(kHydrocore, ranks > 0 ? Lines{"couette.kid", "-p:"} : Lines{"couette.kid"}, ranks);
       ASSERT_EQ(r.status, 0) << joined(r.out);
-      runs[ranks / 2] = records(s.work() / "couette1.krs");
+      runs[ranks / 2] = readKrs(s.work() / "couette1.krs", true).vars;
       probe[ranks / 2] = sensorLine(s.work() / "couette.lst");
       EXPECT_EQ(readlines(s.work() / "couette-probe1.timeles"), (Lines{"Time PF UGX UGY UGZ"}));
       fs::remove(s.work() / "couette1.krs");
@@ -137,7 +118,7 @@ TEST(LesRun, UserLesRoutineInFortran) {
     const Ran r =
         s.run(kHydrocore, ranks > 0 ? Lines{"couette.kid", "-p:"} : Lines{"couette.kid"}, ranks);
     ASSERT_EQ(r.status, 0) << joined(r.out);
-    const std::vector<std::vector<float>> v = records(s.work() / "couette1.krs");
+    const std::vector<std::vector<float>> v = readKrs(s.work() / "couette1.krs", true).vars;
     fs::remove(s.work() / "couette1.krs");
     ASSERT_EQ(v.size(), 5u);
     for (const float nut : v[4]) ASSERT_EQ(nut, 3e-5f);

@@ -21,6 +21,7 @@
 #include "core/testing/uskgrids.h"
 #include "turbulence/acTurbModels.h"
 #include "turbulence/tests/lesCouette.h"
+#include "turbulence/tests/runcase.h"
 
 namespace {
 
@@ -67,19 +68,8 @@ void registerFolders(hc::AcModelRegistry& r, const hc::AcCase& cas) {
 
 // The case compiled and run to its end in this process; what the spy saw.
 Seen runCouette(const std::string& folder, const std::string& k) {
-  ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
-  const usktest::Compiled compiled = usktest::compile(folder, "couette", k);
-  EXPECT_EQ(compiled.rc, 2) << folder;
   gSeen = Seen{};
-  hc::HcContext c;
-  c.models.folders = {registerFolders};
-  c.args = {"couette.kid"};
-  hctest::InFolder here(std::filesystem::path(compiled.base).parent_path());
-  const hctest::Ended e = hctest::run([&] {
-    hc::acSolverInit(c);
-    hc::acRunTakeSettings(c);
-    hc::acRunCase(c);
-  });
+  const hctest::Ended e = turbtest::runCompiled(folder, "couette", k, registerFolders);
   EXPECT_EQ(e.code, INT_MIN) << ::testing::PrintToString(e.console);
   return gSeen;
 }
