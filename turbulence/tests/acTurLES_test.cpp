@@ -434,6 +434,45 @@ TEST(AcLesRows, KdesDampingAndStartUp) {
   EXPECT_EQ(t.c.cas.PhiINFO(4).NamDiffX, "#turb");
 }
 
+// The listing blocks: KDES (its Cyrillic items) before the family's, CSM after it.
+TEST(AcLesRows, ListingBlocks) {
+  const struct {
+    const char* turb;
+    Lines want;
+  } cases[] = {
+      {"TURBMODEL,0,11\n",
+       {"", "  ------------(Hibrid KDES model)------------",
+        "  1.Версия KDES.............................= сглаживание L(LES)",
+        "  2.Модель K................................= Вольфштейна",
+        "  3.ModelSGLS...............................= VOL^0.333",
+        "  4.CtConstSGS..............................= 0.100000  ",
+        "  5.AMU_KDES................................= 70.0000  ",
+        "  6.AEPS_KDES...............................= 5.10000  ", "",
+        "  --------------(Base LES model)--------------",
+        "  1.IsCalcRANS..............................=    F ",
+        "  2.IsFAVRE.................................=    F ",
+        "  3.StepLESOUT..............................= 1"}},
+      {"TURBMODEL,0,7\nLESMODEL,0,3\nVERKDES,0,2\n",
+       {"", "  --------------(Base LES model)--------------",
+        "  1.IsCalcRANS..............................=    F ",
+        "  2.IsFAVRE.................................=    F ",
+        "  3.StepLESOUT..............................= 1", "",
+        "  ----------(Smagorinsky LES model)----------",
+        "  1.ViscSGS model...........................= CSM: Coherent Smagorinsky Model",
+        "  2.CtConstCSM..............................= 4.545455E-02  ",
+        "  3.ConstSGS(0).............................= 0.213201  ",
+        "  4.ModelSGLS...............................= VOL^0.333"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.turb);
+    LesCase t(kid(k.turb, "", {"UGX", "UGY", "UGZ", "KSGS"}));
+    ASSERT_EQ(t.setup().code, INT_MIN);
+    const Lines listing =
+        hctest::listingOf(t, [&](hc::HcContext& c) { t.fw->row()->print(c, t.fw->state); });
+    EXPECT_EQ(listing, k.want);
+  }
+}
+
 // ---- the user LES model ---------------------------------------------------------------------
 
 Lines gCodes;
