@@ -27,6 +27,9 @@
 #include "core/grid/uskService.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
+#include "turbulence/acTurbKdes.h"
+#include "turbulence/acTurbLes.h"
+#include "turbulence/acTurbLesUser.h"
 #include "turbulence/acTurbWall.h"
 #include "turbulence/acWallLaw.h"
 
@@ -223,7 +226,9 @@ void acTurbRead(HcContext& c, AcTurbState& s, const AcTurbRows& rows) {
   c.turb.TurbModel = t.TurbModel;
   if (t.TurbModel != 0) {
     const bool known = t.TurbModel >= 1 && t.TurbModel <= kLastModel;
-    AcTurbRow* row = known ? rows[static_cast<std::size_t>(t.TurbModel)].get() : nullptr;
+    // The placeholder of the numbers outside 0..12 stops the run.
+    if (!known) return acTurbUserDummy(c);
+    AcTurbRow* row = rows[static_cast<std::size_t>(t.TurbModel)].get();
     // The stop does not return: every process reaches it alike.
     if (row == nullptr) return acStopNotAvailable(c, "TurbModel", std::to_string(t.TurbModel));
     row->read(c, s);
@@ -323,6 +328,10 @@ void acTurbInitFields(HcContext& c, AcTurbState& s, AcTurbRow* row) {
   k.cyclic = {m.IsCycleBCX, m.IsCycleBCY, m.IsCycleBCZ};
   k.cylindrical = c.cas.IsStructured && !c.stk.cartesian();
   t.CtMAXLENTUR = t.CtMasL * acTurbMaxLength(k);
+  // A TKEFun given by name (the case's user routine) comes from the model that has it.
+  if (t.TKEFunRoutine == nullptr && t.TKEFun != "$$NIL")
+    for (AcModelValues* m : c.models.values)
+      if (m->modelProc(t.TKEFun, t.TKEFunRoutine)) break;
   if (row != nullptr) row->init(c, s);
   c.loop.set.TurbPhi = t.TurbSolveList;
   callTKEFun(c, t, kProcInit);
@@ -557,8 +566,13 @@ double AcTurbFramework::wallGamma(const AcWallFace& f) {
                           : acTurbFaceGammaUs(state, map, f.iphi, f.cell, f.gam);
 }
 
-AcTurbRows acTurbBuiltRows() {
-  return {};
+AcTurbRows acTurbBuiltRows(std::shared_ptr<AcLesParts> parts, TKEFunProc userLes) {
+  AcTurbRows rows{};
+  rows[static_cast<std::size_t>(AcTurbModel::LES)] = std::make_shared<AcTurbLesRow>(parts);
+  rows[static_cast<std::size_t>(AcTurbModel::UserLES)] =
+      std::make_shared<AcTurbLesUserRow>(parts, userLes);
+  rows[static_cast<std::size_t>(AcTurbModel::KDES)] = std::make_shared<AcTurbKdesRow>(parts);
+  return rows;
 }
 
 }  // namespace hc

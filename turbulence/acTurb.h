@@ -22,14 +22,16 @@
 namespace hc {
 
 struct AcTurb;
+class AcLesParts;
 struct TSourceEntry;
 struct TVariant;
 
 // ---- the settings ------------------------------------------------------------------------------
 
 // Reads [Turbulence] (process 0, then sent; the case's SigmaTur and NuTVar hold their defaults
-// already), sets IsUseWallTUR and calls the Read of the model's row: a TurbModel outside 0..12 or
-// without a row stops with message 420 ("TurbModel", the number). TurbModel 0 ends there. Else
+// already), sets IsUseWallTUR and calls the Read of the model's row: a TurbModel outside 0..12
+// stops in the placeholder's Read (acTurbUserDummy), one without a row with message 420
+// ("TurbModel", the number). TurbModel 0 ends there. Else
 // the ramp, the defaults and the derived constants (acTurbDerive), then c.turb.TurbModel and the
 // loops' SweepBeforeKE, NoSmoSweepKE, TimeBeforeKE.
 void acTurbRead(HcContext& c, AcTurbState& s, const AcTurbRows& rows);
@@ -58,8 +60,10 @@ float acTurbMaxLength(const AcTurbLengthKit& k);
 void acTurbSetup(HcContext& c, AcTurbState& s, AcTurbRow* row);
 
 // After the initial state (TurbModel not 0): NuTVar of a constant below 1e-10 becomes "trLVEL",
-// CtMAXLENTUR, the row's Init (TurbSolveList into the loops' list), the TKEFun routine with code
-// 1, and a restart with both transport variables restored starts the model at once.
+// CtMAXLENTUR, a TKEFun named in the case bound to the model procedure of that name (the user
+// code's "$$VF") unless the row bound one, the row's Init (TurbSolveList into the loops' list), the
+// TKEFun routine with code 1, and a restart with both transport variables restored starts the model
+// at once.
 void acTurbInitFields(HcContext& c, AcTurbState& s, AcTurbRow* row);
 
 // The case summary's block (process 0, TurbModel not 0): " Turbulence constants", the row's
@@ -184,7 +188,10 @@ class AcTurbFramework final : public AcNamedModel,
   AcTurbRow* row_ = nullptr;
 };
 
-// The rows of the models built so far, by TurbModel.
-AcTurbRows acTurbBuiltRows();
+// The rows of the models built so far, by TurbModel: the LES family's (7, 10, 11) with the
+// family's later parts (null: those that stop when a case asks for them) and the routine of
+// the user LES model that the program binds (null: the case's).
+AcTurbRows acTurbBuiltRows(std::shared_ptr<AcLesParts> parts = nullptr,
+                           TKEFunProc userLes = nullptr);
 
 }  // namespace hc

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "casefile/models.h"
 #include "core/base/acBcast.h"
 #include "core/base/acContext.h"
 #include "core/base/acError.h"
@@ -57,6 +58,24 @@ void fsModelProc(HcContext& c, std::int32_t model) {
     return;
   if (auto* sub = gUser->fsSub[static_cast<std::size_t>(model)])
     sub(&c.fscall.Stage, &c.fscall.Value, c.fscall.Vec.data());
+}
+
+// TKEFun's user routine: the exchange block's code, integer and reals in, its two results out.
+using TKEFunSub = void (*)(const int* code, const int* i, const float* r1, const float* r2,
+                           float* out1, float* out2);
+
+void userTKEFun(HcContext& c) {
+  UskModelCall& b = c.usrc.call;
+  if (gUser == nullptr || gUser->proc[kLastProc] == nullptr) return;
+  // Through the generic function type: the library gives every procedure alike.
+  const auto sub =
+      reinterpret_cast<TKEFunSub>(reinterpret_cast<void (*)()>(gUser->proc[kLastProc]));
+  const int code = b.code, i = b.i;
+  const float r1 = static_cast<float>(b.r1), r2 = static_cast<float>(b.r2);
+  float out1 = 0, out2 = 0;
+  sub(&code, &i, &r1, &r2, &out1, &out2);
+  b.out1 = out1;
+  b.out2 = out2;
 }
 
 // Every variant of the case tables.
@@ -191,6 +210,12 @@ void AcUserCodeModel::solve(HcContext&) {
 }
 void AcUserCodeModel::release(HcContext&) {
   acUserCall(u_, kOnLESolver, 2);
+}
+
+bool AcUserCodeModel::modelProc(std::string_view name, void (*&proc)(HcContext&)) {
+  if (ft::trimr(name) != cf::kUserRoutineName || u_.proc[kLastProc] == nullptr) return false;
+  proc = userTKEFun;
+  return true;
 }
 
 }  // namespace hc

@@ -13,8 +13,8 @@
 // The library's procedures 1-7 are the events 1 before the initial state, 2 after it, 3 and 4
 // before and after each sweep, 5 and 6 before and after each time step, 7 the step report; 8 is
 // the user linear solver ("USER"); 9 (OnStop) runs at the finish with code 8, 10 (OnResume) at
-// the end of the time loop with code 9; 11 (TKEFUN) belongs to the turbulence framework and is
-// not called yet.
+// the end of the time loop with code 9; 11 (TKEFUN) is the turbulence framework's model
+// procedure (modelProc).
 //
 // The library is needed when a variant of the case is Virt or Exter, a porous model's kind is
 // exactly "$$VF" or a variable is solved by "USER": a missing or unloadable library then stops
@@ -65,7 +65,10 @@ void acUserCall(const AcUserCode& u, int id, int code);
 void acUserUnload(AcUserCode& u);
 
 // The model: the library's events at the run's moments, and the user linear solver.
-class AcUserCodeModel final : public AcNamedModel, public AcRunEvents, public AcLinearSolver {
+class AcUserCodeModel final : public AcNamedModel,
+                              public AcRunEvents,
+                              public AcLinearSolver,
+                              public AcModelValues {
  public:
   AcUserCodeModel();
   void userLoad(HcContext& c) override;
@@ -81,6 +84,9 @@ class AcUserCodeModel final : public AcNamedModel, public AcRunEvents, public Ac
   void setup(HcContext& c) override;
   void solve(HcContext& c) override;
   void release(HcContext& c) override;
+  // TKEFun's user routine ("$$VF", procedure 11): sub(code, i, r1, r2, out1, out2) by
+  // reference, the integers as int and the reals as REAL(4), called through uskCallModelProc.
+  bool modelProc(std::string_view name, void (*&proc)(HcContext&)) override;
 
  private:
   AcUserCode u_;

@@ -207,6 +207,8 @@ class AcModelValues {
   // The sum of the MHD force along axis d (0..2) over the flow cells, the velocity variable of
   // the axis iv (the momentum balance of the turbulence statistics).
   virtual bool mhdForceSum(HcContext&, i32 /*d*/, i32 /*iv*/, double& /*sum*/) { return false; }
+  // The model procedure of the name that uskCallModelProc calls (the routine of TKEFun).
+  virtual bool modelProc(std::string_view /*name*/, void (*&/*proc*/)(HcContext&)) { return false; }
 };
 
 // The force a model concentrates at the inner faces of the unstructured grid (the free

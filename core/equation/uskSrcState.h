@@ -14,9 +14,11 @@ namespace hc {
 struct TPhiInfo;
 
 // The model exchange block of uskCallModelProc: what the caller stores (code, i, r1, r2) and
-// the two results the procedure leaves (out1, out2).
+// the two results the procedure leaves (out1, out2), and the cell of a call made per cell (0:
+// none), which a user routine reads.
 struct UskModelCall {
   std::int32_t code = 0, i = 0;
+  std::int32_t cell = 0;
   double r1 = 0, r2 = 0, out1 = 0, out2 = 0;
 };
 

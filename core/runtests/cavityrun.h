@@ -22,13 +22,14 @@ namespace runtest {
 
 inline const std::string kCasebuild = std::string(KV_BIN) + "/casebuild";
 
-// One KRS file as its own reader sees it: the header and the PHI variable records.
+// One KRS file as its own reader sees it: the header and the PHI variable records (with users,
+// the saved user variables' after them).
 struct Krs {
   cf::KrsHeader h;
   std::vector<std::vector<float>> vars;
 };
 
-inline Krs readKrs(const fs::path& file) {
+inline Krs readKrs(const fs::path& file, bool users = false) {
   Krs k;
   os::Unit u;
   const int form = cf::krsOpen(u, file.string());
@@ -36,7 +37,7 @@ inline Krs readKrs(const fs::path& file) {
   if (form == 0) return k;
   cf::KrsUnitIn in(u, form == 1);
   EXPECT_TRUE(cf::krsReadHeader(in, k.h)) << file;
-  for (std::int32_t i = 0; i < k.h.Head.NoPHI; ++i) {
+  for (std::int32_t i = 0; i < k.h.Head.NoPHI + (users ? k.h.Head.NoSavedUSER : 0); ++i) {
     std::vector<float> v(static_cast<std::size_t>(cf::krsVariableSize(k.h.Head)));
     EXPECT_TRUE(cf::krsReadVariable(in, k.h.Head, v)) << file;
     k.vars.push_back(v);

@@ -155,6 +155,12 @@
 169# Invalid argument of a HYPRE call
 170# The HYPRE method did not converge within its iteration limit
 171# Unknown HYPRE solver
+172# No grid cell found for the point:
+174# Variable not found:
+176# Patch of a kind not allowed here:
+177# Not a user scalar with a formula:
+178# Patch not found, or not a wall patch (BS or FS):
+179# Required setting missing:
 181# FVES_BoundCD
 182# FVES_TrueCD
 183# periodic inlet generator
@@ -207,6 +213,8 @@
 650# The grid of the case has no cell, there is nothing to solve:
 651# The user-code library cannot be loaded:
 652# The user-code library is older than the compiled case; rebuild it (kvuserlib):
+661# LES.StepLESOUT must be at least 1:
+662# This name cannot be part of a file name (/, \ or ..); no file is written:
 
 ! Codes of the solver's formula calculator (1..18).
 [atByteCode]

@@ -21,6 +21,7 @@
 #include "core/testing/hctest.h"
 #include "core/testing/uskgrids.h"
 #include "turbulence/acTurb.h"
+#include "turbulence/tests/runcase.h"
 
 namespace {
 
@@ -90,20 +91,9 @@ std::string cavityK() {
 }
 
 // The case compiled and run to its end in this process with the spies; the log cleared first.
-void runCavity(const std::string& folder, std::string k) {
-  ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
-  const usktest::Compiled compiled = usktest::compile(folder, "cavity", k);
-  ASSERT_EQ(compiled.rc, 2);
+void runCavity(const std::string& folder, const std::string& k) {
   gLog.clear();
-  hc::HcContext c;
-  c.models.folders = {registerSpies};
-  c.args = {"cavity.kid"};
-  hctest::InFolder here(std::filesystem::path(compiled.base).parent_path());
-  const hctest::Ended e = hctest::run([&] {
-    hc::acSolverInit(c);
-    hc::acRunTakeSettings(c);
-    hc::acRunCase(c);
-  });
+  const hctest::Ended e = turbtest::runCompiled(folder, "cavity", k, registerSpies);
   EXPECT_EQ(e.code, INT_MIN) << ::testing::PrintToString(e.console);
 }
 

@@ -226,9 +226,10 @@ TEST(AcTurbRead, NoModelKeepsTheUnsetConstants) {
   EXPECT_TRUE(t.log.empty());
 }
 
-// A model without its row, and numbers outside 0..12, stop with 420 and the number.
+// A model without its row stops with 420 and the number (the numbers outside 0..12 stop in the
+// placeholder's Read: turbulence/tests/acTurLES_test.cpp).
 TEST(AcTurbRead, AModelNotBuiltStops) {
-  for (const char* n : {"2", "13", "-1"}) {
+  for (const char* n : {"2", "9"}) {
     TurbCase t(kid(std::string("TURBMODEL,0,") + n + "\n"), {1});
     const hctest::Ended e = hctest::run([&] { t.read(); });
     EXPECT_EQ(e.code, 777) << n;
