@@ -246,14 +246,15 @@ TEST(OmReadModels, EachModelNotBuiltStops) {
     }
 }
 
-// Radiation zones and fans are patches, named by the grid: "#R_" and "#F_" in any case.
+// Radiation zones are patches, named by the grid: "#R_" in any case. Fans are built: a patch
+// "#F_" asks for nothing.
 TEST(OmReadModels, RadiationAndFansByTheirPatches) {
   struct Row {
     const char* patch;
     Lines console;
   };
   const Row rows[] = {{"#r_hot", {"C1", "C420", "omS2S", "#r_hot"}},
-                      {"#F_FAN1", {"C1", "C420", "omFan", "#F_FAN1"}},
+                      {"#F_FAN1", {}},
                       {"#X_WALL", {}}};
   for (const Row& r : rows) {
     hctest::TablesCase t("[MAIN]\n");
