@@ -165,11 +165,12 @@ TEST(OmFamily, UnsteadyTraceAndTheL2Switch) {
   }
 }
 
-TEST(OmFamily, TheBuiltFamilyRegistersItsCheckOnly) {
+TEST(OmFamily, TheBuiltFamilyRegistersItsCheckAndTheFans) {
   AcModelRegistry r;
   registerOtherModels(r, AcCase{});
-  ASSERT_EQ(r.models.size(), 1u);
+  ASSERT_EQ(r.models.size(), 2u);
   EXPECT_EQ(r.models[0]->name(), "omReadModels");
+  EXPECT_EQ(r.models[1]->name(), "omFan");
 }
 
 // ---- the set-up stops --------------------------------------------------------------------
