@@ -30,8 +30,8 @@ constexpr double kL = 0.05, kH = 0.01, kW = 0.01, kMu = 1.0e-3;
 // The fan's curve: DP0 at no flow, 0 at Q0.
 constexpr double kDP0 = 0.016, kQ0 = 2.6666667e-7;
 
-// The structured case; G the source along X.
-std::string structuredCase(double G, const std::string& parall) {
+// The case on either grid; G the source along X.
+std::string channelCase(bool octree, double G, const std::string& parall) {
   return "!$CODE_UTF8\n"
          "[Description]\n"
          "A channel driven by a fan, cyclic along the flow.\n"
@@ -43,7 +43,9 @@ std::string structuredCase(double G, const std::string& parall) {
          "VariantTitle = \"Fan channel\"\n"
          "PrefixResFiles = fan\n"
          "WayOfSolve = 2\n"
-         "TypeMesh = 1\n"
+         "TypeMesh = " +
+         std::string(octree ? "3" : "1") +
+         "\n"
          "IsSteady = T\n"
          "IsCycleBCX = T\n"
          "[Special Data]\n"
@@ -71,6 +73,8 @@ std::string structuredCase(double G, const std::string& parall) {
          "Zone(1) = H, 16, 1, 1\n"
          "[ZZ Grid]\n"
          "Zone(1) = 0.01, 1, 1, 1\n"
+         "[Unstructed Cartesian Grid]\n"
+         "MaxLevel = 0\n"
          "[Control]\n"
          "[Properties]\n"
          "PROP(\"Water.Dens\") = 1000\n"
@@ -123,12 +127,15 @@ struct FanRun {
 };
 
 // Compiles the case in a sandbox of its own and runs hydrocore on `ranks` processes.
-FanRun runProgram(const std::string& name, double G, double dp0, int ranks,
+FanRun runProgram(bool octree, const std::string& name, double G, double dp0, int ranks,
                   const std::string& parall = "TypeSplit = 1\n") {
   Sandbox s(name);
-  s.file("fan.k", structuredCase(G, parall));
+  s.file("fan.k", channelCase(octree, G, parall));
   s.file("curve.txt", curve(dp0));
-  const Ran b = s.run(kCasebuild, {"fan.k", "-nologo", "-nogenf90"});
+  // The octree grid is cut into its sub-domains by casebuild.
+  Lines build{"fan.k", "-nologo", "-nogenf90"};
+  if (octree && ranks > 0) build.push_back("-p:" + std::to_string(ranks));
+  const Ran b = s.run(kCasebuild, build);
   EXPECT_EQ(b.status, 2) << name;
   Lines args{"fan.kid"};
   if (ranks > 0) args.push_back("-p:");
@@ -140,12 +147,12 @@ FanRun runProgram(const std::string& name, double G, double dp0, int ranks,
 TEST(FanChannelRun, StructuredChannelSettlesOnTheCrossingOfCurveAndResistance) {
   // The resistance: the fixed gradient G, the fan's curve 0 (it only measures).
   constexpr double kG = 0.16;
-  const FanRun g = runProgram("fan_resistance", kG, 0, 0);
+  const FanRun g = runProgram(false, "fan_resistance", kG, 0, 0);
   ASSERT_TRUE(std::isfinite(g.vol)) << ::testing::PrintToString(g.out);
   const double R = kG * kL / g.vol, Rexact = 12 * kMu * kL / (kW * kH * kH * kH);
   EXPECT_NEAR(R, Rexact, 0.02 * Rexact);
 
-  const FanRun f = runProgram("fan_driven", 0, kDP0, 0);
+  const FanRun f = runProgram(false, "fan_driven", 0, kDP0, 0);
   ASSERT_TRUE(std::isfinite(f.vol)) << ::testing::PrintToString(f.out);
   const double Q = kDP0 / (R + kDP0 / kQ0), Qexact = kDP0 / (Rexact + kDP0 / kQ0);
   EXPECT_NEAR(f.vol, Q, 1e-5 * Q);
@@ -159,9 +166,28 @@ TEST(FanChannelRun, StructuredChannelSettlesOnTheCrossingOfCurveAndResistance) {
     const char* parall;
   } splits[] = {{2, "TypeSplit = 2\nNoSubDomY = 2\n"}, {4, "TypeSplit = 2\nNoSubDomY = 4\n"}};
   for (const auto& s : splits) {
-    const FanRun p = runProgram("fan_np" + std::to_string(s.ranks), 0, kDP0, s.ranks, s.parall);
+    const FanRun p =
+        runProgram(false, "fan_np" + std::to_string(s.ranks), 0, kDP0, s.ranks, s.parall);
     EXPECT_NEAR(p.vol, f.vol, 1e-6 * f.vol) << s.ranks << ::testing::PrintToString(p.out);
     EXPECT_NEAR(p.dp, f.dp, 1e-6 * f.dp) << s.ranks;
+  }
+}
+
+TEST(FanChannelRun, OctreeChannelSettlesOnTheCrossingOfCurveAndResistance) {
+  constexpr double kG = 0.16;
+  const FanRun g = runProgram(true, "ufan_resistance", kG, 0, 0);
+  ASSERT_TRUE(std::isfinite(g.vol)) << ::testing::PrintToString(g.out);
+  const double R = kG * kL / g.vol, Rexact = 12 * kMu * kL / (kW * kH * kH * kH);
+  EXPECT_NEAR(R, Rexact, 0.02 * Rexact);
+  const FanRun f = runProgram(true, "ufan_driven", 0, kDP0, 0);
+  ASSERT_TRUE(std::isfinite(f.vol)) << ::testing::PrintToString(f.out);
+  const double Q = kDP0 / (R + kDP0 / kQ0), Qexact = kDP0 / (Rexact + kDP0 / kQ0);
+  EXPECT_NEAR(f.vol, Q, 1e-4 * Q);
+  EXPECT_NEAR(f.vol, Qexact, 0.02 * Qexact);
+  for (const int ranks : {2, 4}) {
+    const FanRun p = runProgram(true, "ufan_np" + std::to_string(ranks), 0, kDP0, ranks);
+    EXPECT_NEAR(p.vol, f.vol, 1e-6 * f.vol) << ranks << ::testing::PrintToString(p.out);
+    EXPECT_NEAR(p.dp, f.dp, 1e-6 * f.dp) << ranks;
   }
 }
 
