@@ -12,10 +12,14 @@
 #include <sstream>
 #include <string>
 
+#include "core/base/acIO.h"
+#include "core/equation/uskFlux.h"
 #include "core/run/acMain.h"
 #include "core/run/acRun.h"
 #include "core/runtests/ktail.h"
 #include "core/runtests/sandbox.h"
+#include "core/testing/hctest.h"
+#include "ftools/atVector.h"
 #include "omodels/omFan.h"
 #include "omodels/omModels.h"
 
@@ -189,6 +193,174 @@ TEST(FanChannelRun, OctreeChannelSettlesOnTheCrossingOfCurveAndResistance) {
     EXPECT_NEAR(p.vol, f.vol, 1e-6 * f.vol) << ranks << ::testing::PrintToString(p.out);
     EXPECT_NEAR(p.dp, f.dp, 1e-6 * f.dp) << ranks;
   }
+}
+
+// ---- the actuator disk ---------------------------------------------------------------------
+
+// A duct of 4 × 2 × 2 on the octree (cells of 0.5), inlet and outlet at fixed pressures, slip
+// sides, with an actuator disk across it at x = 2 linked to the planes x = 1.5 and 2.5; its axis
+// along X through (y, z) = (1, 1), three blades at 60 rpm.
+std::string diskCase() {
+  return "!$CODE_UTF8\n"
+         "[Description]\n"
+         "A duct with an actuator disk.\n"
+         "[Macro Variables]\n"
+         "[Main]\n"
+         "VariantTitle = \"Disk duct\"\n"
+         "PrefixResFiles = disk\n"
+         "WayOfSolve = 2\n"
+         "TypeMesh = 3\n"
+         "IsSteady = T\n"
+         "[Special Data]\n"
+         "R(\"CorrEpsStopLES\") = 0.01\n"
+         "C(\"Disk.FanModel\") = \"adm\"\n"
+         "R(\"Disk.RHUB\") = 0\n"
+         "R(\"Disk.RFAN\") = 1\n"
+         "R(\"Disk.RPMFAN\") = 60\n"
+         "I(\"Disk.NOBLADE\") = 3\n"
+         "R(\"Disk.YAXIS\") = 1\n"
+         "R(\"Disk.ZAXIS\") = 1\n"
+         "C(\"Disk.CL\") = \"cl.txt\"\n"
+         "C(\"Disk.CD\") = \"cd.txt\"\n"
+         "C(\"Disk.Gamma\") = \"gamma.txt\"\n"
+         "C(\"Disk.Chord\") = \"chord.txt\"\n"
+         "C(\"Disk.PatchUP\") = \"Up\"\n"
+         "C(\"Disk.PatchDOWN\") = \"Down\"\n"
+         "[PHI Variables]\n"
+         "Used(PF, UGX, UGY, UGZ)\n"
+         "Relax(\"PF\") = 0.1\n"
+         "Relax(\"UGX\") = 0.7\n"
+         "Relax(\"UGY\") = 0.7\n"
+         "Relax(\"UGZ\") = 0.7\n"
+         "MaxIter(\"PF\") = 20\n"
+         "MaxIter(\"UGX\") = 5\n"
+         "MaxIter(\"UGY\") = 5\n"
+         "MaxIter(\"UGZ\") = 5\n"
+         "[Solver]\n"
+         "MaxSweep = 1500\n"
+         "FVESheme = 1\n"
+         "Eps = 1.0E-6\n"
+         "[XR Grid]\n"
+         "Zone(1) = 4, 8, 1, 1\n"
+         "[YFI Grid]\n"
+         "Zone(1) = 2, 4, 1, 1\n"
+         "[ZZ Grid]\n"
+         "Zone(1) = 2, 4, 1, 1\n"
+         "[Unstructed Cartesian Grid]\n"
+         "MaxLevel = 0\n"
+         "[Control]\n"
+         "[Properties]\n"
+         "PROP(\"Air.Dens\") = 1.2\n"
+         "PROP(\"Air.Visc\") = 0.1\n"
+         "[Patches]\n"
+         "Box = Domain(10, Air)\n"
+         "Inlet = PATCH(Inlet, 4, 0, 0, 0, 0, 2, 2)\n"
+         "Outlet = PATCH(Outlet, 4, 4, 0, 0, 0, 2, 2)\n"
+         "Disk = PATCH(#F_Disk, 6, 2, 0, 0, 0, 2, 2, 1)\n"
+         "Up = PATCH(Up, 6, 1.5, 0, 0, 0, 2, 2, 1)\n"
+         "Down = PATCH(Down, 6, 2.5, 0, 0, 0, 2, 2, 1)\n"
+         "[Boundary Conditions]\n"
+         "COEF(\"Inlet.PF\") = BC_FIXPRESS\n"
+         "VAL(\"Inlet.PF\") = 0.5\n"
+         "COEF(\"Outlet.PF\") = BC_OUTPRESS\n"
+         "VAL(\"Outlet.PF\") = 0\n"
+         "[Sources]\n"
+         "[Parall]\n"
+         "TypeSplit = 1\n"
+         "[User Data]\n"
+         "[Internal Sources]\n"
+         "[Porous Models]\n"
+         "[Turbulence]\n"
+         "[User Variables]\n"
+         "[User Scalars]\n"
+         "Used(Disk.Power_FORCE)\n"
+         "[Vector Variables]\n"
+         "[User Event]\n"
+         "[User Fortran Fields]\n"
+         "[User Fortran Variables]\n"
+         "[User Fortran Subroutines]\n";
+}
+
+// Solved in this process to convergence, the fan model registered, then every disk cell's
+// forces collected once more (the body-force step's collection, before its scaling) against
+// the blade element the test forms from the velocities of the linked cells.
+TEST(FanDiskRun, TheDiskForcesAreTheBladeElementOfTheLinkedVelocities) {
+  ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
+  Sandbox s("fan_disk");
+  s.file("disk.k", diskCase());
+  s.file("cl.txt", "alfa CL\n-20 -0.8\n20 1.6\n");
+  s.file("cd.txt", "alfa CD\n-20 0.1\n0 0.02\n20 0.1\n");
+  s.file("gamma.txt", "r gamma\n0 30\n1.5 10\n");
+  s.file("chord.txt", "r chord\n0 0.3\n1.5 0.1\n");
+  ASSERT_EQ(s.run(kCasebuild, {"disk.k", "-nologo", "-nogenf90"}).status, 2);
+  hc::HcContext c;
+  c.models.folders = {hc::registerOtherModels};
+  {
+    hctest::InFolder here(s.work());
+    c.args = {"disk.kid"};
+    testing::internal::CaptureStdout();
+    hc::acSolverInit(c);
+    hc::acRunTakeSettings(c);
+    hc::acRunCase(c);
+    testing::internal::GetCapturedStdout();
+  }
+  EXPECT_LT(c.loop.iSweep, 1500);
+  hc::OmFanModel* m = nullptr;
+  for (const auto& x : c.models.models)
+    if (auto* f = dynamic_cast<hc::OmFanModel*>(x.get())) m = f;
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->state.NoFan, 1);
+  const hc::FanInfo& f = m->state.Fans[0];
+  ASSERT_TRUE(f.IsSet);
+  EXPECT_EQ(f.Axis, 1);
+  const hc::UskGrid& g = c.ugrid.grid;
+  const hc::TPatch& disk = c.cas.Patches(f.IPatch);
+  ASSERT_EQ(disk.fcLIst.size(), 16u);
+
+  // The power of the run's last collection.
+  const std::int32_t ip = hc::acFindUserScalar(c.cas, c.tools.os, "Disk.Power_FORCE");
+  ASSERT_GT(ip, 0);
+  const float written = c.cas.UserScalar(ip).Value;
+
+  // The forces of one collection more (the converged field), into arrays of their own.
+  std::array<std::vector<double>, 3> F;
+  for (std::size_t d = 0; d < 3; ++d) {
+    F[d].assign(static_cast<std::size_t>(g.IpCVL - g.IpCVF + 1), 0.0);
+    hc::UskTermInputs in;
+    in.iphi = m->state.UG[d];
+    in.forceSplit = true;
+    in.ForcePLUS = {F[d].data(), g.IpCVF};
+    m->addTerms(in, hc::UskSystem{});
+  }
+  const auto u = [&](std::int32_t cell, std::size_t d) {
+    return c.fields.usF8(cell, m->state.UG[d]);
+  };
+  double power = 0;
+  for (std::size_t i = 0; i < disk.fcLIst.size(); ++i) {
+    const std::int32_t e = disk.fcLIst[i];
+    const std::int32_t cell = e > 0 ? g.posCell(e) : g.negCell(-e);
+    const std::int32_t cu = f.CellsUD[0][i], cd = f.CellsUD[1][i];
+    // The linked cells: the same column, half a cell up- and one and a half downstream.
+    EXPECT_FLOAT_EQ(g.cells(cu).Centre[0], 1.75f);
+    EXPECT_FLOAT_EQ(g.cells(cd).Centre[0], 2.75f);
+    EXPECT_EQ(g.cells(cu).Centre[1], g.cells(cell).Centre[1]);
+    EXPECT_EQ(g.cells(cd).Centre[2], g.cells(cell).Centre[2]);
+    const float Va = static_cast<float>((u(cu, 0) + u(cd, 0)) / 2);
+    const float t = static_cast<float>((u(cu, 1) + u(cd, 1)) / 2);
+    const float w = static_cast<float>((u(cu, 2) + u(cd, 2)) / 2);
+    const float m1 = g.cells(cell).Centre[1] - 1, o1 = g.cells(cell).Centre[2] - 1;
+    const float r = std::sqrt(m1 * m1 + o1 * o1), theta = ft::angle2d(m1, o1);
+    const float Vt = w * std::cos(theta) - t * std::sin(theta);
+    const hc::FanElement el = hc::omFanElement(f, r, theta, Va, Vt, true);
+    const float A = g.facexyz(std::abs(e)).Area;
+    const std::size_t k = static_cast<std::size_t>(cell - g.IpCVF);
+    EXPECT_NEAR(F[0][k], el.fa * A, 1e-5 * std::abs(el.fa * A)) << cell;
+    EXPECT_NEAR(F[1][k], el.F1 * A, 1e-5 * std::abs(el.ft * A)) << cell;
+    EXPECT_NEAR(F[2][k], el.F2 * A, 1e-5 * std::abs(el.ft * A)) << cell;
+    power += (Vt * el.ft + el.fa * Va) * A;
+  }
+  EXPECT_GT(std::abs(power), 1.0);
+  EXPECT_NEAR(written, power, 1e-4 * std::abs(power));
 }
 
 }  // namespace
