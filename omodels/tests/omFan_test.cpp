@@ -751,6 +751,52 @@ TEST(OmFanADM, ForcesIntoTheAccumulatorsAndPowers) {
   }
 }
 
+// The disk on a cylindrical grid: axis Z, the tangential velocity UGY, r the first coordinate of
+// the centre; Dir signs the forces (clForcePLUS_Z and clForcePLUS_Y), not the powers. The box's
+// disk across X stands for the disk here: the loop reads only its faces, cells and links.
+TEST(OmFanADM, CylindricalDiskWritesZAndYAndKeepsThePowersSign) {
+  float powerAt[2] = {0, 0};
+  for (const float dir : {1.0f, -1.0f}) {
+    SCOPED_TRACE(dir);
+    UskFan t;
+    adm(t);
+    const std::int32_t pf = t.data.scalar("Disk.Power_FAN");
+    ended([&] { t.init(); });
+    ASSERT_TRUE(t.fan().IsSet);
+    FanInfo& f = t.fan();
+    f.Dir = dir;
+    f.DensFan = 1.2f;
+    t.b.c.ugrid.grid.TypeMesh = kUskCylindrical;
+    for (std::int32_t k = 1; k <= t.g().NoCells; ++k) {
+      t.c().fields.usF8(k, 1) = 5.0;  // along X: not read
+      t.c().fields.usF8(k, 2) = t.g().cells(k).Centre[0] < 2 ? 0.5 : 1.5;
+      t.c().fields.usF8(k, 3) = t.g().cells(k).Centre[0] < 2 ? 2.0 : 4.0;
+    }
+    OmFanModel m;
+    m.state = t.s;
+    UskWorkArrays& w = t.c().uskWork;
+    for (std::size_t d = 0; d < 3; ++d) {
+      UskTermInputs in;
+      in.iphi = static_cast<i32>(d + 1);
+      in.forceSplit = true;
+      in.ForcePLUS = {&w.clForcePLUS[d](t.g().IpCVF, 1), t.g().IpCVF};
+      m.addTerms(in, UskSystem{});
+    }
+    float power = 0;
+    for (const std::int32_t k : t.c().cas.Patches(1).clLIst) {
+      const float r = t.g().cells(k).Centre[0];
+      const FanElement e = omFanElement(f, r, 0, 3, 1, false);
+      EXPECT_EQ(w.clForcePLUS[0](k, 1), 0.0) << k;
+      EXPECT_NEAR(w.clForcePLUS[2](k, 1), dir * e.fa, 1e-5 * std::abs(e.fa)) << k;
+      EXPECT_NEAR(w.clForcePLUS[1](k, 1), dir * e.ft, 1e-5 * std::abs(e.ft)) << k;
+      power += f.Omega * r * e.ft;
+    }
+    EXPECT_NEAR(t.data.value(pf), power, 1e-5 * std::abs(power));
+    powerAt[dir > 0 ? 0 : 1] = t.data.value(pf);
+  }
+  EXPECT_EQ(powerAt[0], powerAt[1]);
+}
+
 // ---- the listing --------------------------------------------------------------------------
 
 TEST(OmFanPrint, PressureJumpAndActuatorDisk) {
