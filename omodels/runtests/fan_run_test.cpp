@@ -177,6 +177,52 @@ TEST(FanChannelRun, StructuredChannelSettlesOnTheCrossingOfCurveAndResistance) {
   }
 }
 
+// Runs the compiled case of the sandbox in this process, the fan model registered; returns it.
+hc::OmFanModel* solveHere(hc::HcContext& c, const Sandbox& s, const std::string& kid) {
+  c.models.folders = {hc::registerOtherModels};
+  hctest::InFolder here(s.work());
+  c.args = {kid};
+  testing::internal::CaptureStdout();
+  hc::acSolverInit(c);
+  hc::acRunTakeSettings(c);
+  hc::acRunCase(c);
+  testing::internal::GetCapturedStdout();
+  for (const auto& x : c.models.models)
+    if (auto* f = dynamic_cast<hc::OmFanModel*>(x.get())) return f;
+  return nullptr;
+}
+
+// The profile the fan drives: fully developed plane Poiseuille flow at every section, the fan's
+// own included; at the CV centres the discrete one, u = C·(y·(H − y) + h²/4) (h the CV width),
+// the walls 0.
+TEST(FanChannelRun, StructuredChannelProfileIsPoiseuilleAtEverySection) {
+  ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
+  Sandbox s("fan_profile");
+  s.file("fan.k", channelCase(false, 0, "TypeSplit = 1\n"));
+  s.file("curve.txt", curve(kDP0));
+  ASSERT_EQ(s.run(kCasebuild, {"fan.k", "-nologo", "-nogenf90"}).status, 2);
+  hc::HcContext c;
+  const hc::OmFanModel* m = solveHere(c, s, "fan.kid");
+  ASSERT_NE(m, nullptr);
+  const cf::StkGrid& g = c.stk.g;
+  const auto u = c.fields.F8.view().column(c.cas.PhiIdx.IUGX);
+  const auto v = c.fields.F8.view().column(c.cas.PhiIdx.IUGY);
+  const double h = kH / (g.NY - 2);
+  const auto shape = [&](int j) {
+    const double y = g.y(j);
+    return j == 1 || j == g.NY ? 0.0 : y * (kH - y) + h * h / 4;
+  };
+  // C from the flow through the fan: Q = W·Σ u·h.
+  double sum = 0;
+  for (int j = 2; j < g.NY; ++j) sum += shape(j) * h * kW;
+  const double C = m->state.Fans[0].VolFan / sum, top = C * kH * kH / 4;
+  for (int j = 1; j <= g.NY; ++j)
+    for (int i = 2; i < g.NX; ++i) {
+      EXPECT_NEAR(u(i, j, 1), C * shape(j), 1e-4 * top) << "CV " << i << " " << j;
+      EXPECT_NEAR(v(i, j, 1), 0.0, 1e-4 * top) << "CV " << i << " " << j;
+    }
+}
+
 TEST(FanChannelRun, OctreeChannelSettlesOnTheCrossingOfCurveAndResistance) {
   constexpr double kG = 0.16;
   const FanRun g = runProgram(true, "ufan_resistance", kG, 0, 0);
@@ -294,20 +340,8 @@ TEST(FanDiskRun, TheDiskForcesAreTheBladeElementOfTheLinkedVelocities) {
   s.file("chord.txt", "r chord\n0 0.3\n1.5 0.1\n");
   ASSERT_EQ(s.run(kCasebuild, {"disk.k", "-nologo", "-nogenf90"}).status, 2);
   hc::HcContext c;
-  c.models.folders = {hc::registerOtherModels};
-  {
-    hctest::InFolder here(s.work());
-    c.args = {"disk.kid"};
-    testing::internal::CaptureStdout();
-    hc::acSolverInit(c);
-    hc::acRunTakeSettings(c);
-    hc::acRunCase(c);
-    testing::internal::GetCapturedStdout();
-  }
+  hc::OmFanModel* m = solveHere(c, s, "disk.kid");
   EXPECT_LT(c.loop.iSweep, 1500);
-  hc::OmFanModel* m = nullptr;
-  for (const auto& x : c.models.models)
-    if (auto* f = dynamic_cast<hc::OmFanModel*>(x.get())) m = f;
   ASSERT_NE(m, nullptr);
   ASSERT_EQ(m->state.NoFan, 1);
   const hc::FanInfo& f = m->state.Fans[0];
