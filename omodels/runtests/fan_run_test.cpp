@@ -34,6 +34,24 @@ constexpr double kL = 0.05, kH = 0.01, kW = 0.01, kMu = 1.0e-3;
 // The fan's curve: DP0 at no flow, 0 at Q0.
 constexpr double kDP0 = 0.016, kQ0 = 2.6666667e-7;
 
+// The sections of a case after [Parall], with the user scalars of the names.
+std::string caseTail(const std::string& scalars) {
+  return "[User Data]\n"
+         "[Internal Sources]\n"
+         "[Porous Models]\n"
+         "[Turbulence]\n"
+         "[User Variables]\n"
+         "[User Scalars]\n"
+         "Used(" +
+         scalars +
+         ")\n"
+         "[Vector Variables]\n"
+         "[User Event]\n"
+         "[User Fortran Fields]\n"
+         "[User Fortran Variables]\n"
+         "[User Fortran Subroutines]\n";
+}
+
 // The case on either grid; G the source along X.
 std::string channelCase(bool octree, double G, const std::string& parall) {
   return "!$CODE_UTF8\n"
@@ -93,19 +111,7 @@ std::string channelCase(bool octree, double G, const std::string& parall) {
          "COEF(\"UGX\") = -2.0E30\n"
          "VAL(\"UGX\") = G\n"
          "[Parall]\n" +
-         parall +
-         "[User Data]\n"
-         "[Internal Sources]\n"
-         "[Porous Models]\n"
-         "[Turbulence]\n"
-         "[User Variables]\n"
-         "[User Scalars]\n"
-         "Used(Main.VOL_FAN, Main.DP_FAN)\n"
-         "[Vector Variables]\n"
-         "[User Event]\n"
-         "[User Fortran Fields]\n"
-         "[User Fortran Variables]\n"
-         "[User Fortran Subroutines]\n";
+         parall + caseTail("Main.VOL_FAN, Main.DP_FAN");
 }
 
 std::string curve(double dp0) {
@@ -148,33 +154,42 @@ FanRun runProgram(bool octree, const std::string& name, double G, double dp0, in
   return {consoleValue(r.out, "Main.VOL_FAN"), consoleValue(r.out, "Main.DP_FAN"), r.out};
 }
 
-TEST(FanChannelRun, StructuredChannelSettlesOnTheCrossingOfCurveAndResistance) {
+// The channel on one grid kind: its resistance, the fan's flow at the crossing (within tol of
+// the crossing with the measured resistance, 2 % of the one with 12·μ·L/(W·H³)), the jump on
+// the curve, and the same flow cut over 2 and 4 processes (`splits` their [Parall] lines).
+void crossing(bool octree, double tol, const std::string (&splits)[2]) {
+  const std::string kind = octree ? "octree_" : "block_";
   // The resistance: the fixed gradient G, the fan's curve 0 (it only measures).
   constexpr double kG = 0.16;
-  const FanRun g = runProgram(false, "fan_resistance", kG, 0, 0);
+  const FanRun g = runProgram(octree, kind + "resistance", kG, 0, 0);
   ASSERT_TRUE(std::isfinite(g.vol)) << ::testing::PrintToString(g.out);
   const double R = kG * kL / g.vol, Rexact = 12 * kMu * kL / (kW * kH * kH * kH);
   EXPECT_NEAR(R, Rexact, 0.02 * Rexact);
 
-  const FanRun f = runProgram(false, "fan_driven", 0, kDP0, 0);
+  const FanRun f = runProgram(octree, kind + "driven", 0, kDP0, 0);
   ASSERT_TRUE(std::isfinite(f.vol)) << ::testing::PrintToString(f.out);
   const double Q = kDP0 / (R + kDP0 / kQ0), Qexact = kDP0 / (Rexact + kDP0 / kQ0);
-  EXPECT_NEAR(f.vol, Q, 1e-5 * Q);
+  EXPECT_NEAR(f.vol, Q, tol * Q);
   EXPECT_NEAR(f.vol, Qexact, 0.02 * Qexact);
-  EXPECT_NEAR(f.dp, kDP0 * (1 - f.vol / kQ0), 1e-5 * kDP0);
+  EXPECT_NEAR(f.dp, kDP0 * (1 - f.vol / kQ0), tol * kDP0);
 
-  // Cut across the flow (a cyclic direction is not cut): each process holds a part of the fan,
-  // whose flow is summed over them; the same flow as the serial run.
-  const struct {
-    int ranks;
-    const char* parall;
-  } splits[] = {{2, "TypeSplit = 2\nNoSubDomY = 2\n"}, {4, "TypeSplit = 2\nNoSubDomY = 4\n"}};
-  for (const auto& s : splits) {
+  for (int k = 0; k < 2; ++k) {
+    const int ranks = 2 * (k + 1);
     const FanRun p =
-        runProgram(false, "fan_np" + std::to_string(s.ranks), 0, kDP0, s.ranks, s.parall);
-    EXPECT_NEAR(p.vol, f.vol, 1e-6 * f.vol) << s.ranks << ::testing::PrintToString(p.out);
-    EXPECT_NEAR(p.dp, f.dp, 1e-6 * f.dp) << s.ranks;
+        runProgram(octree, kind + "np" + std::to_string(ranks), 0, kDP0, ranks, splits[k]);
+    EXPECT_NEAR(p.vol, f.vol, 1e-6 * f.vol) << ranks << ::testing::PrintToString(p.out);
+    EXPECT_NEAR(p.dp, f.dp, 1e-6 * f.dp) << ranks;
   }
+}
+
+// A cyclic direction is not cut: the block is cut across the flow, each process holding a part
+// of the fan, whose flow is summed over them.
+TEST(FanChannelRun, StructuredChannelSettlesOnTheCrossingOfCurveAndResistance) {
+  crossing(false, 1e-5, {"TypeSplit = 2\nNoSubDomY = 2\n", "TypeSplit = 2\nNoSubDomY = 4\n"});
+}
+
+TEST(FanChannelRun, OctreeChannelSettlesOnTheCrossingOfCurveAndResistance) {
+  crossing(true, 1e-4, {"TypeSplit = 1\n", "TypeSplit = 1\n"});
 }
 
 // Runs the compiled case of the sandbox in this process, the fan model registered; returns it.
@@ -221,24 +236,6 @@ TEST(FanChannelRun, StructuredChannelProfileIsPoiseuilleAtEverySection) {
       EXPECT_NEAR(u(i, j, 1), C * shape(j), 1e-4 * top) << "CV " << i << " " << j;
       EXPECT_NEAR(v(i, j, 1), 0.0, 1e-4 * top) << "CV " << i << " " << j;
     }
-}
-
-TEST(FanChannelRun, OctreeChannelSettlesOnTheCrossingOfCurveAndResistance) {
-  constexpr double kG = 0.16;
-  const FanRun g = runProgram(true, "ufan_resistance", kG, 0, 0);
-  ASSERT_TRUE(std::isfinite(g.vol)) << ::testing::PrintToString(g.out);
-  const double R = kG * kL / g.vol, Rexact = 12 * kMu * kL / (kW * kH * kH * kH);
-  EXPECT_NEAR(R, Rexact, 0.02 * Rexact);
-  const FanRun f = runProgram(true, "ufan_driven", 0, kDP0, 0);
-  ASSERT_TRUE(std::isfinite(f.vol)) << ::testing::PrintToString(f.out);
-  const double Q = kDP0 / (R + kDP0 / kQ0), Qexact = kDP0 / (Rexact + kDP0 / kQ0);
-  EXPECT_NEAR(f.vol, Q, 1e-4 * Q);
-  EXPECT_NEAR(f.vol, Qexact, 0.02 * Qexact);
-  for (const int ranks : {2, 4}) {
-    const FanRun p = runProgram(true, "ufan_np" + std::to_string(ranks), 0, kDP0, ranks);
-    EXPECT_NEAR(p.vol, f.vol, 1e-6 * f.vol) << ranks << ::testing::PrintToString(p.out);
-    EXPECT_NEAR(p.dp, f.dp, 1e-6 * f.dp) << ranks;
-  }
 }
 
 // ---- the actuator disk ---------------------------------------------------------------------
@@ -312,19 +309,8 @@ std::string diskCase() {
          "VAL(\"Outlet.PF\") = 0\n"
          "[Sources]\n"
          "[Parall]\n"
-         "TypeSplit = 1\n"
-         "[User Data]\n"
-         "[Internal Sources]\n"
-         "[Porous Models]\n"
-         "[Turbulence]\n"
-         "[User Variables]\n"
-         "[User Scalars]\n"
-         "Used(Disk.Power_FORCE)\n"
-         "[Vector Variables]\n"
-         "[User Event]\n"
-         "[User Fortran Fields]\n"
-         "[User Fortran Variables]\n"
-         "[User Fortran Subroutines]\n";
+         "TypeSplit = 1\n" +
+         caseTail("Disk.Power_FORCE");
 }
 
 // Solved in this process to convergence, the fan model registered, then every disk cell's

@@ -108,6 +108,25 @@ struct UskFan {
     omFanInit(b.c, s);
   }
   FanInfo& fan() { return s.Fans.at(0); }
+  // The body-force step's collection of the fans' forces on the three velocities (UGX, UGY,
+  // UGZ are variables 1-3) into clForcePLUS.
+  const UskWorkArrays& collect() {
+    OmFanModel m;
+    m.state = s;
+    UskWorkArrays& w = b.c.uskWork;
+    for (std::size_t d = 0; d < 3; ++d) {
+      UskTermInputs in;
+      in.iphi = static_cast<i32>(d + 1);
+      in.forceSplit = true;
+      in.ForcePLUS = {&w.clForcePLUS[d](g().IpCVF, 1), g().IpCVF};
+      EXPECT_TRUE(m.addsTo(in.iphi));
+      m.addTerms(in, UskSystem{});
+      // Outside the body-force step the fan adds nothing to an equation.
+      in.forceSplit = false;
+      m.addTerms(in, UskSystem{});
+    }
+    return w;
+  }
 };
 
 hctest::Ended ended(const std::function<void()>& f) {
@@ -437,26 +456,13 @@ TEST(OmFanSweep, OctreeBalanceScalarsAndForces) {
     EXPECT_FLOAT_EQ(t.data.value(dp), DP);
     EXPECT_FLOAT_EQ(t.data.value(air), DP * 2.0f);
 
-    OmFanModel m;
-    m.state = t.s;
-    UskWorkArrays& w = t.c().uskWork;
-    for (std::size_t d = 0; d < 3; ++d) {
-      UskTermInputs in;
-      in.iphi = static_cast<i32>(d + 1);
-      in.forceSplit = true;
-      in.ForcePLUS = {&w.clForcePLUS[d](t.g().IpCVF, 1), t.g().IpCVF};
-      ASSERT_TRUE(m.addsTo(in.iphi));
-      m.addTerms(in, UskSystem{});
+    const UskWorkArrays& w = t.collect();
+    for (std::size_t d = 0; d < 3; ++d)
       for (std::int32_t k = 1; k <= t.g().NoCells; ++k) {
         const bool fanCell = std::ranges::find(p.clLIst, k) != p.clLIst.end();
         EXPECT_DOUBLE_EQ(w.clForcePLUS[d](k, 1), d == 0 && fanCell ? dir * DP * 1.0f : 0.0)
             << d << " " << k;
       }
-    }
-    // Outside the body-force step the fan adds nothing to an equation.
-    UskTermInputs plain;
-    plain.iphi = 1;
-    m.addTerms(plain, UskSystem{});
   }
 }
 
@@ -718,16 +724,7 @@ TEST(OmFanADM, ForcesIntoTheAccumulatorsAndPowers) {
     }
     omFanSweep(t.c(), t.s);
     EXPECT_FLOAT_EQ(t.fan().DensFan, 1.2f);
-    OmFanModel m;
-    m.state = t.s;
-    UskWorkArrays& w = t.c().uskWork;
-    for (std::size_t d = 0; d < 3; ++d) {
-      UskTermInputs in;
-      in.iphi = static_cast<i32>(d + 1);
-      in.forceSplit = true;
-      in.ForcePLUS = {&w.clForcePLUS[d](t.g().IpCVF, 1), t.g().IpCVF};
-      m.addTerms(in, UskSystem{});
-    }
+    const UskWorkArrays& w = t.collect();
     const FanInfo& f = t.fan();
     const float r = std::sqrt(0.5f);
     const FanElement e = omFanElement(f, r, 0, 3, 0, true);
@@ -772,16 +769,7 @@ TEST(OmFanADM, CylindricalDiskWritesZAndYAndKeepsThePowersSign) {
       t.c().fields.usF8(k, 2) = t.g().cells(k).Centre[0] < 2 ? 0.5 : 1.5;
       t.c().fields.usF8(k, 3) = t.g().cells(k).Centre[0] < 2 ? 2.0 : 4.0;
     }
-    OmFanModel m;
-    m.state = t.s;
-    UskWorkArrays& w = t.c().uskWork;
-    for (std::size_t d = 0; d < 3; ++d) {
-      UskTermInputs in;
-      in.iphi = static_cast<i32>(d + 1);
-      in.forceSplit = true;
-      in.ForcePLUS = {&w.clForcePLUS[d](t.g().IpCVF, 1), t.g().IpCVF};
-      m.addTerms(in, UskSystem{});
-    }
+    const UskWorkArrays& w = t.collect();
     float power = 0;
     for (const std::int32_t k : t.c().cas.Patches(1).clLIst) {
       const float r = t.g().cells(k).Centre[0];
