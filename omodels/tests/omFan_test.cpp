@@ -557,6 +557,19 @@ TEST(OmFanADM, SettingsLinksAndConsole) {
     }
 }
 
+// Two cells of a column on the linked patch: the first of its list is linked.
+TEST(OmFanADM, TheFirstCandidateOfAColumnIsLinked) {
+  UskFan t;
+  adm(t);
+  TPatch& up = t.c().cas.Patches(2);
+  const std::vector<std::int32_t> down = t.c().cas.Patches(3).clLIst;
+  up.clLIst.insert(up.clLIst.begin(), down.begin(), down.end());
+  ended([&] { t.init(); });
+  ASSERT_TRUE(t.fan().IsSet);
+  EXPECT_EQ(t.fan().CellsUD[0], down);
+  EXPECT_EQ(t.fan().CellsUD[1], down);
+}
+
 TEST(OmFanADM, RefusalsAndMissingSettings) {
   struct Row {
     const char* what;
@@ -564,7 +577,13 @@ TEST(OmFanADM, RefusalsAndMissingSettings) {
     Lines console;
   };
   const Row rows[] = {
-      {"parallel",
+      {"cylindrical without UGY",
+       [](UskFan& t) {
+         t.c().ugrid.grid.TypeMesh = kUskCylindrical;
+         t.c().cas.PhiIdx.IUGY = 0;
+       },
+       {"C1", "FAN: ADM модель :Disk", "необходима угловая скорость UGY"}},
+      {"parallel (recorded; the next collective check stops)",
        [](UskFan& t) { t.c().run.IsParallel = true; },
        {"C1", "FAN: ADM модель :Disk", "нельзя пока использовать в параллельном режиме"}},
       {"no RPMFAN",
