@@ -254,9 +254,8 @@ TEST(OmReadModels, RadiationAndFansByTheirPatches) {
     const char* patch;
     Lines console;
   };
-  const Row rows[] = {{"#r_hot", {"C1", "C420", "omS2S", "#r_hot"}},
-                      {"#F_FAN1", {}},
-                      {"#X_WALL", {}}};
+  const Row rows[] = {
+      {"#r_hot", {"C1", "C420", "omS2S", "#r_hot"}}, {"#F_FAN1", {}}, {"#X_WALL", {}}};
   for (const Row& r : rows) {
     hctest::TablesCase t("[MAIN]\n");
     acAllocTable(t.c, t.c.cas.Patches, 1, "Patches");
