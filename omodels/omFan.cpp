@@ -34,11 +34,12 @@ std::string fanKey(const FanInfo& f, std::string_view key) {
   return ft::trimr(f.Name) + "." + std::string(key);
 }
 
-// The text datum of the fan's key, lower-cased and without trailing blanks; dflt when missing.
+// The text datum of the fan's key (its first 16 characters), lower-cased and without trailing
+// blanks; dflt when missing.
 std::string lowerText(HcContext& c, const FanInfo& f, std::string_view key, std::string_view dflt) {
   std::string v;
   if (!acGetCSpeDat(c.cas.SpeDat, c.tools.os, fanKey(f, key), v)) v = dflt;
-  v = ft::trimr(v);
+  v = ft::trimr(ft::strcopychars(v, 16, c.tools.os));
   ft::tolower(v, c.tools.os);
   return v;
 }
