@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "core/base/acIO.h"
 #include "core/case/acCase.h"
 #include "core/case/acModels.h"
+#include "core/run/acMain.h"
 #include "core/run/acRun.h"
 #include "core/testing/hctest.h"
 
@@ -22,6 +25,8 @@ using namespace hc;
 using Lines = std::vector<std::string>;
 
 Lines* gTrace = nullptr;
+// Whether the melting spy reports an error once the initial fields are set.
+bool gErrorAtInit = false;
 
 // A spy in a slot: every moment of the loops and of the finish, recorded with its name; the L2
 // spy records the base name its results would take.
@@ -38,6 +43,10 @@ struct Spy final : AcNamedModel, AcRunEvents {
     if (name() == kOmL2)
       gTrace->push_back("saveL2Results " + name() + " " +
                         omSaveL2(file.substr(file.rfind('/') + 1)));
+  }
+  void afterInit(HcContext& c) override {
+    at("afterInit");
+    if (gErrorAtInit && name() == kOmMelt) acError(c, "melt", " ", " ");
   }
   void report(HcContext&) override { at("report"); }
   void endRun(HcContext&) override { at("endRun"); }
@@ -162,6 +171,38 @@ TEST(OmFamily, UnsteadyTraceAndTheL2Switch) {
     add(want, "endRun", models);
     add(want, "finish", models);
     EXPECT_EQ(t.go(), want) << NoL2Model;
+  }
+}
+
+void spyFamily(AcModelRegistry& r, const AcCase& cas) {
+  omRegisterFamily(r, cas, kSpies);
+}
+
+// A run that stops at start-up, before the grid (its file is missing) or once the initial fields
+// are set (the melting model reports an error there), finishes each model once, set up or not:
+// one error report, exit status 9.
+TEST(OmFamily, AStopAtStartUpFinishesEachModelOnce) {
+  const Lines models(kAll.begin() + 1, kAll.end());  // no L2 models in the case
+  for (const bool missingGrid : {true, false}) {
+    kvtest::EnvGuard env;
+    env.set("KVOR7QT", std::string(KV_TESTSTAGE) + "/");
+    kvtest::TempDir d;
+    const std::string kid = hctest::writeSmallest(d, "case.kid");
+    if (missingGrid) std::filesystem::remove(d.path() / "case.kgr");
+    Lines trace;
+    gTrace = &trace;
+    gErrorAtInit = !missingGrid;
+    HcContext c;
+    c.args = {kid};
+    c.models.folders = {spyFamily};
+    const hctest::Ended e = hctest::run([&] { acSolverMain(c); });
+    gErrorAtInit = false;
+    EXPECT_EQ(acExitStatus(e.code), 9) << missingGrid;
+    EXPECT_EQ(std::count(e.console.begin(), e.console.end(), "C1"), 1) << missingGrid;
+    Lines want;
+    if (!missingGrid) want.emplace_back("afterInit omMelt");  // the error stops at once
+    add(want, "finish", models);
+    EXPECT_EQ(trace, want) << missingGrid;
   }
 }
 

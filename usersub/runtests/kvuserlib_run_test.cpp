@@ -77,14 +77,24 @@ int kvuserlib(const Sandbox& s, const Lines& args, const Lines& env, Lines& out)
   return status;
 }
 
+// The case text compiled by casebuild as <name>.k in the sandbox (its user-code sources in
+// exezz/) and, with `library`, its user-code library built by kvuserlib.
+void compileUserCase(Sandbox& s, const std::string& name, const std::string& text,
+                     bool library = true) {
+  s.file(name + ".k", text);
+  fs::create_directories(s.work() / "exezz");
+  ASSERT_EQ(s.run(kCasebuild, {name + ".k", "-nologo"}).status, 2);
+  if (!library) return;
+  Lines out;
+  ASSERT_EQ(kvuserlib(s, {name + ".kid"}, kvtest::environWithout({}), out), 0) << joined(out);
+}
+
 // The sources of the default prefix become user_user.so, which holds the entries the solver
 // calls; the routine of the case is in it.
 TEST(Kvuserlib, BuildsTheLibraryOfTheCase) {
   if (!haveGfortran()) GTEST_SKIP() << "gfortran not found";
   Sandbox s("kvuserlib");
-  s.file("user.k", userCase());
-  fs::create_directories(s.work() / "exezz");
-  ASSERT_EQ(s.run(kCasebuild, {"user.k", "-nologo"}).status, 2);
+  ASSERT_NO_FATAL_FAILURE(compileUserCase(s, "user", userCase(), false));
   Lines out;
   ASSERT_EQ(kvuserlib(s, {"user.kid"}, kvtest::environWithout({}), out), 0) << joined(out);
   const fs::path lib = s.work() / "user_user.so";
@@ -155,11 +165,7 @@ std::vector<float> gasTG(const Sandbox& s) {
 TEST(UserCodeRun, RoutinesEventsAndSolverOfTheLibrary) {
   if (!haveGfortran()) GTEST_SKIP() << "gfortran not found";
   Sandbox s("usercode_run");
-  s.file("user.k", userCase(true));
-  fs::create_directories(s.work() / "exezz");
-  ASSERT_EQ(s.run(kCasebuild, {"user.k", "-nologo"}).status, 2);
-  Lines out;
-  ASSERT_EQ(kvuserlib(s, {"user.kid"}, kvtest::environWithout({}), out), 0) << joined(out);
+  ASSERT_NO_FATAL_FAILURE(compileUserCase(s, "user", userCase(true)));
   for (const int ranks : {0, 2}) {
     SCOPED_TRACE(ranks);
     fs::remove(s.work() / "events.txt");
@@ -181,9 +187,7 @@ TEST(UserCodeRun, RoutinesEventsAndSolverOfTheLibrary) {
 TEST(UserCodeRun, MissingOrStaleLibraryStops) {
   if (!haveGfortran()) GTEST_SKIP() << "gfortran not found";
   Sandbox s("usercode_stops");
-  s.file("user.k", userCase(true));
-  fs::create_directories(s.work() / "exezz");
-  ASSERT_EQ(s.run(kCasebuild, {"user.k", "-nologo"}).status, 2);
+  ASSERT_NO_FATAL_FAILURE(compileUserCase(s, "user", userCase(true), false));
   Ran r = s.run(kHydrocore, {"user.kid"});
   EXPECT_EQ(r.status, 9);
   ASSERT_GE(r.out.size(), 3u);
@@ -197,6 +201,74 @@ TEST(UserCodeRun, MissingOrStaleLibraryStops) {
   EXPECT_EQ(r.status, 9);
   ASSERT_GE(r.out.size(), 2u);
   EXPECT_EQ(Lines(r.out.end() - 2, r.out.end()), (Lines{"C652", "user_user.so"})) << joined(r.out);
+}
+
+}  // namespace
+
+namespace {
+
+// A channel of gas (density and viscosity 1) along X, one CV across, with a porous slab from
+// X = 0.4 to 0.6 whose model is the Fortran routine bedvf: the porosity 0.5 (stage 6) and the
+// permeability 1e-4 along every axis (stage 7). The gas enters at X = 0 at Uin and leaves at
+// X = 1 at the pressure 0.
+std::string slabCase() {
+  usercases::KCase k;
+  k.prefix = "slab";
+  k.phi =
+      "Used(PF, UGX)\nRelax(\"PF\") = 0.1\nRelax(\"UGX\") = 0.9\nInit(\"UGX\") = 0.01\n"
+      "MaxIter(\"PF\") = 20\nMaxIter(\"UGX\") = 5\n";
+  k.special = "R(\"CorrEpsStopLES\") = 0.01\n";
+  k.sweeps = 2000;
+  k.zones = {usercases::zone("1", 50), usercases::zone("0.1", 1), usercases::zone("0.1", 1)};
+  k.patch =
+      "Slab = PATCH(Slab, 9, 0.4, 0, 0, 0.2, 0.1, 0.1, Steel, Bed)\n"
+      "Inlet = PATCH(Inlet, 4, 0, 0, 0, 0, 0.1, 0.1)\n"
+      "Outlet = PATCH(Outlet, 4, 1, 0, 0, 0, 0.1, 0.1)\n";
+  k.code =
+      "[VF bedvf]\n"
+      "  subroutine bedvf(stage, value, vec)\n"
+      "    integer :: stage\n"
+      "    real(4) :: value, vec(3)\n"
+      "    value = 0.0\n"
+      "    vec = 0.0\n"
+      "    if (stage == 6) vec(1) = 0.5\n"
+      "    if (stage == 7) vec = 1.0e-4\n"
+      "  end subroutine bedvf\n";
+  std::string text = usercases::kfile(k);
+  const auto put = [&](const std::string& after, const std::string& lines) {
+    text.insert(text.find(after) + after.size(), lines);
+  };
+  put("PROP(\"Gas.CP\") = 1\n", "PROP(\"Steel.Dens\") = 1\n");
+  put("[Boundary Conditions]\n",
+      "COEF(\"Inlet.PF\") = BC_FIXMASS\nVAL(\"Inlet.PF\") = 0.01\n"
+      "COEF(\"Inlet.UGX\") = BC_FIXVAL\nVAL(\"Inlet.UGX\") = 0.01\n"
+      "COEF(\"Outlet.PF\") = BC_OUTPRESS\nVAL(\"Outlet.PF\") = 0\n");
+  put("[Porous Models]\n", "InterFace(\"Bed\") = Virt(bedvf)\n");
+  return text;
+}
+
+TEST(UserCodeRun, PorousSlabOfAFortranModel) {
+  if (!haveGfortran()) GTEST_SKIP() << "gfortran not found";
+  Sandbox s("usercode_slab");
+  ASSERT_NO_FATAL_FAILURE(compileUserCase(s, "slab", slabCase()));
+  const Ran r = s.run(kHydrocore, {"slab.kid"});
+  ASSERT_EQ(r.status, 0) << joined(r.out);
+  const Krs k = readKrs(s.work() / "slab0.krs");
+  ASSERT_EQ(k.vars.size(), 2u);
+  ASSERT_EQ(k.vars[0].size(), 52u);
+  // CV i (0-based, the boundary CVs 0 and 51) spans X from (i - 1) dx to i dx, its UGX at the
+  // low face: the slab holds the CVs 21 to 30, its faces 21 to 31. The gas keeps its rate, so in
+  // the pores it flows at Uin / 0.5; there the pressure falls as rho nu u / K.
+  const std::vector<float>&p = k.vars[0], &u = k.vars[1];
+  constexpr double Uin = 0.01, K = 1e-4, dx = 0.02;
+  for (std::size_t i = 1; i <= 50; ++i) {
+    const bool pores = i >= 21 && i <= 31;  // the slab's faces too
+    EXPECT_NEAR(u[i], pores ? Uin / 0.5 : Uin, 1e-3 * Uin) << i;
+  }
+  const double gradient = (p[22] - p[29]) / (7 * dx);
+  EXPECT_NEAR(gradient, 1.0 * 1.0 * (Uin / 0.5) / K, 1e-3 * gradient);
+  for (std::size_t i = 23; i <= 29; ++i)
+    EXPECT_NEAR(p[i - 1] - p[i], gradient * dx, 1e-3 * gradient * dx) << i;
 }
 
 }  // namespace
