@@ -11,6 +11,7 @@
 #include "core/case/acModels.h"
 #include "core/case/acVariant.h"
 #include "ftools/atString.h"
+#include "omodels/omFan.h"
 
 namespace hc {
 
@@ -77,14 +78,15 @@ class OmModelsCheck final : public AcNamedModel, public AcRunEvents {
   void afterGrid(HcContext& c) override {
     if (const std::string zone = patchNamed(c, "#R_"); !zone.empty())
       acRequireModel(c, kOmS2S, zone);
-    if (const std::string fan = patchNamed(c, "#F_"); !fan.empty()) acRequireModel(c, kOmFan, fan);
   }
 };
 
 }  // namespace
 
 OmSlots omBuiltSlots() {
-  return {};
+  OmSlots s;
+  s.Fan = omRegisterFan;
+  return s;
 }
 
 void omRegisterFamily(AcModelRegistry& registry, const AcCase& cas, const OmSlots& slots) {

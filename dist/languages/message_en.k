@@ -146,6 +146,7 @@
 155# VOF properties
 156# from the smoothed VOF field
 157# from the VOF field
+158# Fans
 160# FVES_MUSCL
 164# FVES_GAMMA
 165# FVES_SUPERMAK
@@ -215,6 +216,8 @@
 652# The user-code library is older than the compiled case; rebuild it (kvuserlib):
 661# LES.StepLESOUT must be at least 1:
 662# This name cannot be part of a file name (/, \ or ..); no file is written:
+694# A fan table must hold 1 to 128 points:
+696# A cell of the actuator disk lies on the fan axis:
 
 ! Codes of the solver's formula calculator (1..18).
 [atByteCode]

@@ -206,11 +206,12 @@ TEST(OmFamily, AStopAtStartUpFinishesEachModelOnce) {
   }
 }
 
-TEST(OmFamily, TheBuiltFamilyRegistersItsCheckOnly) {
+TEST(OmFamily, TheBuiltFamilyRegistersItsCheckAndTheFans) {
   AcModelRegistry r;
   registerOtherModels(r, AcCase{});
-  ASSERT_EQ(r.models.size(), 1u);
+  ASSERT_EQ(r.models.size(), 2u);
   EXPECT_EQ(r.models[0]->name(), "omReadModels");
+  EXPECT_EQ(r.models[1]->name(), "omFan");
 }
 
 // ---- the set-up stops --------------------------------------------------------------------
@@ -287,15 +288,15 @@ TEST(OmReadModels, EachModelNotBuiltStops) {
     }
 }
 
-// Radiation zones and fans are patches, named by the grid: "#R_" and "#F_" in any case.
+// Radiation zones are patches, named by the grid: "#R_" in any case. Fans are built: a patch
+// "#F_" asks for nothing.
 TEST(OmReadModels, RadiationAndFansByTheirPatches) {
   struct Row {
     const char* patch;
     Lines console;
   };
-  const Row rows[] = {{"#r_hot", {"C1", "C420", "omS2S", "#r_hot"}},
-                      {"#F_FAN1", {"C1", "C420", "omFan", "#F_FAN1"}},
-                      {"#X_WALL", {}}};
+  const Row rows[] = {
+      {"#r_hot", {"C1", "C420", "omS2S", "#r_hot"}}, {"#F_FAN1", {}}, {"#X_WALL", {}}};
   for (const Row& r : rows) {
     hctest::TablesCase t("[MAIN]\n");
     acAllocTable(t.c, t.c.cas.Patches, 1, "Patches");
