@@ -40,37 +40,18 @@ struct Run {
 };
 
 Run refine(bool PlainVote, int MaxLevel) {
-  co::CoDiag d;
-  co::CousGridKeys keys;
-  keys.MaxLevel = MaxLevel;
-  keys.IsCUTCELL = true;
-  keys.CriFracEdge = 0.0001f;
-  co::CousBaseGrid g;
-  bench::unitbox(d, keys, 8, g);
-  co::CoPatches p;
-  p.table = {bench::bodypatch(co::CoPatchType::BlockWall, 0.2f, 0.6f, 160, 320, 0)};
-  co::CousRays r;
-  co::CousOctree t;
-  co::CousGrid grid;
-  co::CousRefineState w;
-  w.PlainVote = PlainVote;
-  co::CousNodeKeys k;
-  co::CousLevelZones zones;
-  const co::CousCutPass cutpass{
-      .coNumberCutCell = [&](std::int32_t c) { co::coNumberCutCell(d, false, t, grid, w, c); },
-      .coCollectCutNodes = [&] { co::coCollectCutNodes(d, g, t, w.cut.No_CUT_SUMPOINT, k); }};
-  co::cousReadLevelZones(d, {}, keys, g, p, zones);
-  co::cousCastRays(d, keys, g, p, 1, "", r);
-  co::coMoveRayCrossings(d, r, g, keys);
+  bench::SphereCase s(true, MaxLevel);
+  s.w.PlainVote = PlainVote;
+  s.rays();
   Run run;
   const auto t0 = std::chrono::steady_clock::now();
-  co::cousRefineCells(d, keys, g, {}, false, zones, p, r, t, grid, w, cutpass);
+  s.refine();
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  for (const co::ARCell& c : t.ARCells)
+  for (const co::ARCell& c : s.t.ARCells)
     run.leaves.push_back(c.PRPS + (std::int64_t{c.ObjVOL} << 16) + (std::int64_t{c.Lev} << 32) +
                          (std::int64_t{c.iUN} << 40));
-  co::cousFreeRays(r);
-  co::cousFreeOctree(t);
+  co::cousFreeRays(s.r);
+  co::cousFreeOctree(s.t);
   return run;
 }
 
