@@ -32,35 +32,15 @@ struct Report {
 };
 
 Report run(bool IsCUTCELL, int MaxLevel) {
-  co::CoDiag d;
-  co::CousGridKeys keys;
-  keys.MaxLevel = MaxLevel;
-  keys.IsCUTCELL = IsCUTCELL;
-  keys.CriFracEdge = 0.0001f;
-  co::CousBaseGrid g;
-  bench::unitbox(d, keys, 8, g);
-  co::CoPatches p;
-  p.table = {bench::bodypatch(co::CoPatchType::BlockWall, 0.2f, 0.6f, 160, 320, 0)};
-
-  co::CousRays r;
-  co::CousOctree t;
-  co::CousGrid grid;
-  co::CousRefineState w;
-  co::CousNodeKeys k;
+  bench::SphereCase s(IsCUTCELL, MaxLevel);
+  auto& [d, keys, g, p, zones, r, t, grid, w, k] = s;
   co::CousCutFaceCounts cc;
-  co::CousLevelZones zones;
   co::CoCutFaceWork x{d, keys, g, p, t, grid, cc};
-  const co::CousCutPass cutpass{
-      .coNumberCutCell = [&](std::int32_t c) { co::coNumberCutCell(d, false, t, grid, w, c); },
-      .coCollectCutNodes = [&] { co::coCollectCutNodes(d, g, t, w.cut.No_CUT_SUMPOINT, k); }};
   Report rep;
   bench::Laps<kSteps> lap{rep.seconds};
-  co::cousReadLevelZones(d, {}, keys, g, p, zones);
-  co::cousCastRays(d, keys, g, p, 1, "", r);
-  if (IsCUTCELL) co::coMoveRayCrossings(d, r, g, keys);
+  s.rays();
   lap();
-  co::cousRefineCells(d, keys, g, {}, false, zones, p, r, t, grid, w,
-                      IsCUTCELL ? cutpass : bench::nocutpass());
+  s.refine();
   co::cousFreeRays(r);
   lap();
   const co::CousCutFaces calls = IsCUTCELL ? co::coCutFaceCalls(x) : bench::nocutgrid();

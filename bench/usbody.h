@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "bench/bumpysurface.h"
+#include "compile/coCutGrid.h"
+#include "compile/coPOLYHED.h"
 #include "compile/cousCELL.h"
 #include "compile/cousGEO.h"
 #include "compile/cousREFI.h"
@@ -68,6 +70,44 @@ inline co::CousCutFaces nocutgrid() {
           .ConvertFaceVertex = [] {},
           .coCutCellNodes = [](std::int32_t, std::int32_t, int) {}};
 }
+
+// The sphere case of the cut-grid benchmarks (a Block(Wall) sphere of radius 0.3, about 10^5
+// triangles, in the unit box of 8^3 base cells) with the stores of the steps to the
+// refinement.
+struct SphereCase {
+  co::CoDiag d;
+  co::CousGridKeys keys;
+  co::CousBaseGrid g;
+  co::CoPatches p;
+  co::CousLevelZones zones;
+  co::CousRays r;
+  co::CousOctree t;
+  co::CousGrid grid;
+  co::CousRefineState w;
+  co::CousNodeKeys k;
+
+  SphereCase(bool IsCUTCELL, int MaxLevel) {
+    keys.MaxLevel = MaxLevel;
+    keys.IsCUTCELL = IsCUTCELL;
+    keys.CriFracEdge = 0.0001f;
+    unitbox(d, keys, 8, g);
+    p.table = {bodypatch(co::CoPatchType::BlockWall, 0.2f, 0.6f, 160, 320, 0)};
+  }
+  // The level zones and the rays, moved onto the grid lines on the cut grid.
+  void rays() {
+    co::cousReadLevelZones(d, {}, keys, g, p, zones);
+    co::cousCastRays(d, keys, g, p, 1, "", r);
+    if (keys.IsCUTCELL) co::coMoveRayCrossings(d, r, g, keys);
+  }
+  // The refinement, with its cut pass on the cut grid.
+  void refine() {
+    const co::CousCutPass cutpass{
+        .coNumberCutCell = [&](std::int32_t c) { co::coNumberCutCell(d, false, t, grid, w, c); },
+        .coCollectCutNodes = [&] { co::coCollectCutNodes(d, g, t, w.cut.No_CUT_SUMPOINT, k); }};
+    co::cousRefineCells(d, keys, g, {}, false, zones, p, r, t, grid, w,
+                        keys.IsCUTCELL ? cutpass : nocutpass());
+  }
+};
 
 // The cells and faces of the box of n^3 whole base cells without objects (numbered along X
 // last).

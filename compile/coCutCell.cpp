@@ -319,7 +319,7 @@ void coClassifyCell(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g, 
     cousSettlePlateCell(t, r, g, p, w, leaf);
     return;
   }
-  if (cousSettleByRays(t, r, g, leaf)) return;
+  if (cousSettleByRays(t, r, g, w, leaf)) return;
 
   // the edge intersections, X, Y, Z
   CoCutPass& s = w.cut;

@@ -229,9 +229,10 @@ struct CousMediaTally {
   std::array<std::int32_t, 5> object{}, count{}, code{};
   std::int32_t n = 0;
 };
-// Counts the code: its count rises by one; a new code takes the next entry with the object,
-// and is ignored when five codes are in use.
-void cousTallyMedium(std::int16_t code, std::int16_t object, CousMediaTally& t);
+// Counts the code `times` times: its count rises by that many; a new code takes the next entry
+// with the object, and is ignored when five codes are in use.
+void cousTallyMedium(std::int16_t code, std::int16_t object, CousMediaTally& t,
+                     std::int32_t times = 1);
 
 struct ARCell;
 // Notes an object at an octree cell: mode 0 sets ObjCross and returns 0; otherwise the first of

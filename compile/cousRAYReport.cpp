@@ -236,18 +236,19 @@ void cousPrintRays2D(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
   }
 }
 
-void cousTallyMedium(std::int16_t code, std::int16_t object, CousMediaTally& t) {
+void cousTallyMedium(std::int16_t code, std::int16_t object, CousMediaTally& t,
+                     std::int32_t times) {
   for (std::int32_t k = 0; k < t.n; ++k) {
     const std::size_t i = static_cast<std::size_t>(k);
     if (t.code[i] == code) {
-      ++t.count[i];
+      t.count[i] += times;
       return;
     }
   }
   if (t.n >= 5) return;
   const std::size_t i = static_cast<std::size_t>(t.n++);
   t.code[i] = code;
-  ++t.count[i];
+  t.count[i] += times;
   t.object[i] = object;
 }
 

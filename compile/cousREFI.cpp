@@ -1,6 +1,8 @@
 #include "compile/cousREFI.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,6 +55,51 @@ void notekind(const RayCrossings& rec, int k, CousRayAnswer& a) {
   a.KindObj[s] = rec.CrossObjID[static_cast<std::size_t>(k - 1)];
 }
 
+// The extent of a cell (fine indices i, level Lev) along axis A: its low and high faces.
+struct Extent {
+  float lo, hi;
+};
+Extent extentof(const CousBaseGrid& g, int A, const std::int32_t (&i)[3], int Lev) {
+  return {cousLowFaces(g, A)(i[A], Lev), cousHighFaces(g, A)(i[A], Lev)};
+}
+
+// Where a ray with crossings meets the extent x: the stretch that holds it (after the last
+// crossing, before the first, or between two), -1 when crossings lie inside it (with the
+// tolerance of the extent; they note their kinds and objects in the answer), 0 when no stretch
+// holds it whole.
+int stretchat(const RayCrossings& rec, Extent x, CousRayAnswer& a) {
+  const int n = rec.NoCross;
+  if (x.lo > cousCrossPoint(rec, n)) return n + 1;
+  if (cousCrossPoint(rec, 1) > x.hi) return 1;
+  bool crossed = false;
+  for (int k = 1; k <= n; ++k)
+    if (cousInRangeTol(x.lo, x.hi, cousCrossPoint(rec, k))) {
+      notekind(rec, k, a);
+      crossed = true;
+    }
+  if (crossed) return -1;
+  for (int l = 2; l <= n; ++l)
+    if (x.lo > cousCrossPoint(rec, l - 1) && x.hi < cousCrossPoint(rec, l)) return l;
+  return 0;
+}
+
+// The answer of a vote: open (-999, no volume object) when a ray crossed the cell, else the
+// medium of the largest count (the first of equal counts) with its volume object.
+void voteof(const CousMediaTally& tally, bool crossed, CousRayAnswer& a) {
+  if (crossed) {
+    a.PRPS = kPRPSOpen;
+    a.ObjVOL = 0;
+    return;
+  }
+  std::int32_t best = -1;
+  for (std::size_t k = 0; k < static_cast<std::size_t>(tally.n); ++k)
+    if (tally.count[k] > best) {
+      best = tally.count[k];
+      a.PRPS = static_cast<std::int16_t>(tally.code[k]);
+      a.ObjVOL = static_cast<std::int16_t>(tally.object[k]);
+    }
+}
+
 // The fine indices of a cell.
 struct Fine {
   std::int32_t i[3];
@@ -61,14 +108,26 @@ Fine fineof(const ARCell& c) {
   return {{c.IX, c.IY, c.IZ}};
 }
 
-// The answers of the three axes for a cell: -777 for an axis without rays.
-std::array<CousRayAnswer, 3> rayanswers(const ARCell& c, CousRays& r, const CousBaseGrid& g) {
+// The answers of the three axes for a cell: -777 for an axis without rays. With the ray ends
+// (ends not null) the records are read only for the rays whose crossings reach the cell.
+// With untilopen the axes after the first that answers -999 are left at -777.
+std::array<CousRayAnswer, 3> rayanswers(const ARCell& c, CousRays& r, const CousBaseGrid& g,
+                                        const std::array<CousRayEndsTable, 3>* ends,
+                                        bool untilopen = false) {
   std::array<CousRayAnswer, 3> a{};
   for (int A = 0; A < 3; ++A) {
     if (!cousRayFamily(r, A).present()) continue;
-    a[static_cast<std::size_t>(A)] = cousRayMedium(r, g, A, c.IX, c.IY, c.IZ, c.Lev);
+    const std::size_t s = static_cast<std::size_t>(A);
+    a[s] = ends != nullptr ? cousRayMediumByEnds(r, (*ends)[s], g, A, c.IX, c.IY, c.IZ, c.Lev)
+                           : cousRayMedium(r, g, A, c.IX, c.IY, c.IZ, c.Lev);
+    if (untilopen && a[s].PRPS == kPRPSOpen) break;
   }
   return a;
+}
+
+// The ray ends the votes read; null for the plain vote.
+const std::array<CousRayEndsTable, 3>* votends(const CousRefineState& w) {
+  return w.PlainVote ? nullptr : &w.RayEnds;
 }
 
 bool anyopen(const std::array<CousRayAnswer, 3>& a) {
@@ -126,9 +185,7 @@ std::string countline(std::string_view label, std::int32_t n) {
 CousRayAnswer cousRayMedium(const CousRays& r, const CousBaseGrid& g, int A, std::int32_t IX,
                             std::int32_t IY, std::int32_t IZ, int Lev) {
   const std::int32_t i[3] = {IX, IY, IZ};
-  const std::int32_t ia = i[A];
-  const float lo = cousLowFaces(g, A)(ia, Lev);
-  const float hi = cousHighFaces(g, A)(ia, Lev);
+  const Extent x = extentof(g, A, i, Lev);
   CousRayAnswer a;
   CousMediaTally tally;
   bool crossed = false;
@@ -139,40 +196,118 @@ CousRayAnswer cousRayMedium(const CousRays& r, const CousBaseGrid& g, int A, std
           cousTallyMedium(kPRPSUndetermined, 0, tally);
         } else if (n == 0) {
           cousTallyMedium(r.PRPSDomain, 0, tally);
-        } else if (lo > cousCrossPoint(rec, n)) {
-          cousTallyMedium(cousStretchMedium(rec, n + 1), cousStretchObject(rec, n + 1), tally);
-        } else if (cousCrossPoint(rec, 1) > hi) {
-          cousTallyMedium(cousStretchMedium(rec, 1), cousStretchObject(rec, 1), tally);
         } else {
-          for (int k = 1; k <= n; ++k)
-            if (cousInRangeTol(lo, hi, cousCrossPoint(rec, k))) {
-              notekind(rec, k, a);
-              crossed = true;
-            }
-          if (crossed) return true;
-          for (int l = 2; l <= n; ++l)
-            if (lo > cousCrossPoint(rec, l - 1) && hi < cousCrossPoint(rec, l)) {
-              cousTallyMedium(cousStretchMedium(rec, l), cousStretchObject(rec, l), tally);
-              break;
-            }
+          const int l = stretchat(rec, x, a);
+          crossed = l < 0;
+          if (l > 0) cousTallyMedium(cousStretchMedium(rec, l), cousStretchObject(rec, l), tally);
         }
-        return false;
+        return crossed;
       });
-  if (!present) return a;
-  if (crossed) {
-    a.PRPS = kPRPSOpen;
-    a.ObjVOL = 0;
-    return a;
-  }
-  // the medium of the largest count, the first of equal counts
-  std::int32_t best = -1;
-  for (std::size_t k = 0; k < static_cast<std::size_t>(tally.n); ++k)
-    if (tally.count[k] > best) {
-      best = tally.count[k];
-      a.PRPS = static_cast<std::int16_t>(tally.code[k]);
-      a.ObjVOL = static_cast<std::int16_t>(tally.object[k]);
-    }
+  if (present) voteof(tally, crossed, a);
   return a;
+}
+
+CousRayAnswer cousRayMediumByEnds(const CousRays& r, const CousRayEndsTable& e,
+                                  const CousBaseGrid& g, int A, std::int32_t IX, std::int32_t IY,
+                                  std::int32_t IZ, int Lev) {
+  const std::int32_t i[3] = {IX, IY, IZ};
+  const int B = cousTransAxis1(A), C = cousTransAxis2(A), ecut = r.IsCUTCELL ? 1 : 0;
+  const std::int32_t b0 = i[B], b1 = b0 + cousLevelSpan(g, B, Lev) + ecut;
+  const std::int32_t c0 = i[C], c1 = c0 + cousLevelSpan(g, C, Lev) + ecut;
+  // lines outside the table: the records' own lookup reports them
+  if (e.ends.empty() || b0 < 1 || b1 > e.n1 || c0 < 1 || c1 > e.n2)
+    return cousRayMedium(r, g, A, IX, IY, IZ, Lev);
+  const Extent x = extentof(g, A, i, Lev);
+  const float tol = 1e-4f * std::fabs(x.hi - x.lo);
+  const Extent wide{x.lo - tol, x.hi + tol};
+  const CousRayTable& table = cousRayFamily(r, A);
+  CousRayAnswer a;
+  CousMediaTally tally;
+  // rays in a row that give the same medium are tallied at once: the count of the run and the
+  // volume object of its first ray, as one tally per ray gives them
+  std::int16_t code = 0, object = 0;
+  std::int32_t run = 0;
+  const auto flush = [&] {
+    if (run > 0) cousTallyMedium(code, object, tally, run);
+    run = 0;
+  };
+  const auto add = [&](std::int16_t m, std::int16_t o) {
+    if (run > 0 && m == code) {
+      ++run;
+      return;
+    }
+    flush();
+    code = m;
+    object = o;
+    run = 1;
+  };
+  for (std::int32_t b = b0; b <= b1; ++b) {
+    const CousRayEnds* row =
+        &e.ends[static_cast<std::size_t>(b - 1) * static_cast<std::size_t>(e.n2)];
+    for (std::int32_t c = c0; c <= c1; ++c) {
+      const CousRayEnds& y = row[c - 1];
+      if (x.lo > y.last) {
+        add(y.PRPSLast, y.ObjLast);
+      } else if (y.first > x.hi) {
+        add(y.PRPSFirst, y.ObjFirst);
+      } else {                 // crossings reach the extent: the ray's record decides
+        if (y.NoCross <= 0) {  // only an extent that is not a number comes here
+          add(y.PRPSLast, y.ObjLast);
+          continue;
+        }
+        // (as cousInRangeTol: strictly inside the extent widened by its tolerance)
+        const auto inside = [&](float p) { return p > wide.lo && p < wide.hi; };
+        if (y.NoCross == 2 && !inside(y.first) && !inside(y.last)) {
+          if (x.lo > y.first && x.hi < y.last) add(y.PRPSMid, y.ObjMid);
+          continue;
+        }
+        const RayCrossings& rec = table(b, c);
+        const int l = stretchat(rec, x, a);
+        if (l < 0) {
+          voteof(tally, true, a);
+          return a;
+        }
+        if (l > 0) add(cousStretchMedium(rec, l), cousStretchObject(rec, l));
+      }
+    }
+  }
+  flush();
+  voteof(tally, false, a);
+  return a;
+}
+
+CousRayEndsTable cousRayEndsOf(const CousRays& r, int A) {
+  const CousRayTable& table = cousRayFamily(r, A);
+  CousRayEndsTable e;
+  if (!table.present()) return e;
+  e.n1 = table.n1();
+  e.n2 = table.n2();
+  e.ends.resize(static_cast<std::size_t>(e.n1) * static_cast<std::size_t>(e.n2));
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  for (int c = 1; c <= e.n2; ++c)
+    for (int b = 1; b <= e.n1; ++b) {
+      const RayCrossings& rec = table(b, c);
+      CousRayEnds& y = e.ends[static_cast<std::size_t>(b - 1) * static_cast<std::size_t>(e.n2) +
+                              static_cast<std::size_t>(c - 1)];
+      const int n = rec.NoCross;
+      y.NoCross = rec.NoCross;
+      if (n <= 0) {
+        y.first = inf;
+        y.last = -inf;
+        y.PRPSLast = n == 0 ? r.PRPSDomain : kPRPSUndetermined;
+        continue;
+      }
+      y.first = cousCrossPoint(rec, 1);
+      y.last = cousCrossPoint(rec, n);
+      y.PRPSFirst = cousStretchMedium(rec, 1);
+      y.ObjFirst = cousStretchObject(rec, 1);
+      y.PRPSLast = cousStretchMedium(rec, n + 1);
+      y.ObjLast = cousStretchObject(rec, n + 1);
+      if (n != 2) continue;
+      y.PRPSMid = cousStretchMedium(rec, 2);
+      y.ObjMid = cousStretchObject(rec, 2);
+    }
+  return e;
 }
 
 CousRayAnswer cousRayCellSegment(const CousRays& r, const CousBaseGrid& g, int A, std::int32_t IX,
@@ -229,9 +364,18 @@ void cousMarkCut(CousOctree& t, CousRays& r, const CousBaseGrid& g, const CousGr
   ARCell& c = t.at(leaf);
   if (c.PRPS == kPRPSNone) return;
   if (keys.MaxLevel != 0 && c.Lev >= keys.MaxLevel) return;
-  const std::array<CousRayAnswer, 3> a = rayanswers(c, r, g);
+  // A leaf its rays settled in an earlier step keeps its medium, and the zones do not mark it
+  // again: they look only at its level and place, and a leaf they marked was split.
+  std::uint8_t* voted = nullptr;
+  if (!w.PlainVote) {
+    if (w.Voted.size() < t.ARCells.size()) w.Voted.resize(t.ARCells.size());
+    voted = &w.Voted[static_cast<std::size_t>(leaf - 1)];
+    if (*voted != 0) return;
+  }
+  const std::array<CousRayAnswer, 3> a = rayanswers(c, r, g, votends(w));
   if (!anyopen(a)) {
     const CousRayAnswer* x = firstknown(a, kPRPSUndetermined);
+    if (voted != nullptr) *voted = 1;
     if (x == nullptr) {
       c.PRPS = r.PRPSDomain;
       c.ObjVOL = 0;
@@ -345,9 +489,10 @@ void cousSettlePlateCell(CousOctree& t, CousRays& r, const CousBaseGrid& g, cons
   ++w.NoUnknowPlate;
 }
 
-bool cousSettleByRays(CousOctree& t, CousRays& r, const CousBaseGrid& g, std::int32_t leaf) {
+bool cousSettleByRays(CousOctree& t, CousRays& r, const CousBaseGrid& g, const CousRefineState& w,
+                      std::int32_t leaf) {
   ARCell& c = t.at(leaf);
-  const std::array<CousRayAnswer, 3> a = rayanswers(c, r, g);
+  const std::array<CousRayAnswer, 3> a = rayanswers(c, r, g, votends(w), true);
   if (anyopen(a)) return false;
   const CousRayAnswer* x = firstknown(a, kPRPSUndetermined);
   c.PRPS = x != nullptr ? x->PRPS : r.PRPSDomain;
@@ -372,7 +517,7 @@ void cousSettleOpenCells(CousOctree& t, CousRays& r, const CousBaseGrid& g,
     cousSettlePlateCell(t, r, g, p, w, leaf);
     return;
   }
-  if (cousSettleByRays(t, r, g, leaf)) return;
+  if (cousSettleByRays(t, r, g, w, leaf)) return;
   std::array<CousRayAnswer, 3> s{};
   for (CousRayAnswer& x : s) x.PRPS = kPRPSNothingFound;
   for (int A = 0; A < 3; ++A) {
@@ -455,6 +600,11 @@ int cousRefineCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
     }
   };
 
+  // the votes of MARK_CUT: the ray ends while the steps run, nothing settled yet
+  w.Voted.clear();
+  for (int A = 0; A < 3; ++A)
+    w.RayEnds[static_cast<std::size_t>(A)] = w.PlainVote ? CousRayEndsTable{} : cousRayEndsOf(r, A);
+
   // 2: the base cells; a Block domain starts them open to the rays
   cousCreateCoarseCells(t, d, g, IsCycleBC,
                         r.PRPSDomain == kPRPSNone ? kPRPSBlockStart : r.PRPSDomain);
@@ -517,6 +667,9 @@ int cousRefineCells(CoDiag& d, const CousGridKeys& keys, const CousBaseGrid& g,
   } else {
     walk([&](std::int32_t c) { cousSettleOpenCells(t, r, g, keys, p, w, c); });
   }
+
+  w.RayEnds = {};
+  w.Voted = {};
 
   cousReportOpenCells(d, w);  // 6
 

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "compile/coCutCell2.h"
 #include "compile/coGEO.h"
@@ -25,6 +26,23 @@
 #include "compile/cousdata.h"
 
 namespace co {
+
+// The two ends of the crossings of one ray, for the votes of the leaves: the first and last
+// crossing point and the stretches before the first and after the last. A line without
+// crossings is one stretch after a last crossing at -inf (first at +inf): -777 when no object
+// touches it, the medium of free space when objects do but nothing crosses it.
+// A ray of two crossings also keeps the stretch between them.
+struct CousRayEnds {
+  float first = 0, last = 0;
+  std::int16_t NoCross = -1;
+  std::int16_t PRPSFirst = 0, ObjFirst = 0, PRPSLast = 0, ObjLast = 0, PRPSMid = 0, ObjMid = 0;
+};
+// The ray ends of one axis, for each line b of the first transverse axis the lines c of the
+// second in a row: line (b, c) at (b - 1) n2 + c - 1; empty without rays along the axis.
+struct CousRayEndsTable {
+  int n1 = 0, n2 = 0;
+  std::vector<CousRayEnds> ends;
+};
 
 // The work values of the refinement, the counters of the passes that settle the open leaves,
 // and the cut pass.
@@ -36,6 +54,14 @@ struct CousRefineState {
   CoCutPass cut;  // the cut pass of the cut grid: its tables and counters
   // the numbering of the cut cells: their cells, and the fewest and most vertices of a part
   std::int32_t NoCutUnCells = 0, MinVertexes = 100, MaxVertexes = 0;
+  // MARK_CUT's votes: the ray ends of X, Y, Z from the first step to the settling of the open
+  // leaves, and per pool cell (at k - 1) 1 once its rays settled its medium (no surface
+  // crosses it). A leaf keeps its rays from step to step, so its vote does not change.
+  std::array<CousRayEndsTable, 3> RayEnds;
+  std::vector<std::uint8_t> Voted;
+  // every MARK_CUT votes over all rays of the leaf's records again (the reference the tests
+  // compare the outputs with)
+  bool PlainVote = false;
 };
 
 // The cut grid's steps of the refinement that its cell builder owns: the numbering of a cut
@@ -138,7 +164,9 @@ void cousSettlePlateCell(CousOctree& t, CousRays& r, const CousBaseGrid& g, cons
                          CousRefineState& w, std::int32_t c);
 // An open finest leaf whose rays (X, Y, Z) see no surface inside it takes the first medium an
 // axis knows (PRPSDomain when none does): true. False when a surface crosses it.
-bool cousSettleByRays(CousOctree& t, CousRays& r, const CousBaseGrid& g, std::int32_t c);
+// The votes read the ray ends of w while it holds them.
+bool cousSettleByRays(CousOctree& t, CousRays& r, const CousBaseGrid& g, const CousRefineState& w,
+                      std::int32_t c);
 // A leaf with a medium gets the next cell number (iUN); a cut leaf is numbered by the cut
 // pass; a leaf without a medium is counted as void.
 void cousNumberLeaves(CousOctree& t, CousGrid& grid, const CousCutPass& cut, std::int32_t c);
@@ -158,6 +186,13 @@ void cousSplitCell(CoDiag& d, CousOctree& t, const CousBaseGrid& g, std::int32_t
 // counts, at most five media counted) with its volume object; -777 without a table.
 CousRayAnswer cousRayMedium(const CousRays& r, const CousBaseGrid& g, int A, std::int32_t IX,
                             std::int32_t IY, std::int32_t IZ, int Lev);
+// The same answer from the ray ends of axis A (cousRayEndsOf) where they settle a ray, and
+// from its records for the rays whose crossings reach the cell's extent along A.
+CousRayAnswer cousRayMediumByEnds(const CousRays& r, const CousRayEndsTable& e,
+                                  const CousBaseGrid& g, int A, std::int32_t IX, std::int32_t IY,
+                                  std::int32_t IZ, int Lev);
+// The ray ends of axis A (0-2); empty without rays along it.
+CousRayEndsTable cousRayEndsOf(const CousRays& r, int A);
 // The medium of a finest cell from its own ray on axis A: -888 when nothing crosses
 // the cell; else the stretch beyond the deciding crossing (the last of kind 3, else 2, else 1)
 // on the side of the cell's centre, with the kinds and objects of the crossings.

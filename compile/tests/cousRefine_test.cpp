@@ -2,7 +2,8 @@
 // the level limits of BS and BS(Wall) plates with the medium beyond the plate, the double mark
 // of a cell crossed by a volume boundary and a wall, grids without any crossing, the choice of
 // the medium of a coarse cell from its rays, a sphere refined to the finest level around its
-// surface with the level jump held to one, and the warnings of leaves left open.
+// surface with the level jump held to one, and the warnings of leaves left open; the vote by
+// the ray ends against the plain vote on drawn rays.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -298,6 +299,73 @@ TEST(CousRefine, TheMediumOfMostRaysFirstAmongEquals) {
   r.rayx(1, 1).TypeCross = {co::CoCrossType::Volume, co::CoCrossType::BSWall};
   EXPECT_EQ(co::cousRayCellSegment(r, g, 0, 1, 1, 1).PRPS, 4);
   EXPECT_EQ(co::cousRayCellSegment(r, g, 0, 2, 1, 1).PRPS, co::kPRPSNothingFound);
+}
+
+bool operator==(const co::CousRayAnswer& a, const co::CousRayAnswer& b) {
+  return a.PRPS == b.PRPS && a.ObjVOL == b.ObjVOL && a.Kind == b.Kind && a.KindObj == b.KindObj;
+}
+
+TEST(CousRefine, TheVoteByRayEndsIsThePlainVote) {
+  // 2^3 base cells of edge 1, MaxLevel 2: fine cells of 0.25. Every line of the three axes gets
+  // a record drawn from crossing shapes that meet the cells' faces, their tolerance (1e-4 of the
+  // cell's extent) and the stretches between, with drawn media (seven, so that ties and a sixth
+  // medium occur) and objects; every cell of every level must get the plain vote's answer.
+  const co::CousBaseGrid g = cbtest::unitgrid(2, 2, 2, 2);
+  const std::vector<std::vector<float>> shapes = {
+      {},  // no crossing, no object on the line (-777), or objects but no crossing
+      {-0.5f},
+      {2.5f},
+      {0.3f, 1.7f},
+      {0.5f - 1e-5f, 1.2f},  // inside the tolerance of a face at 0.5
+      {0.5f - 1e-4f, 1.5f + 1e-4f},
+      {0.1f, 0.9f, 1.6f},
+      {1.0f},
+      {0.75f, 0.75f},
+      {0.6f, 0.65f},
+  };
+  std::uint32_t seed = 12345;
+  const auto draw = [&](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  const auto line = [&] {
+    const std::vector<float>& x = shapes[draw(static_cast<std::uint32_t>(shapes.size()))];
+    if (x.empty()) {
+      co::RayCrossings r;
+      r.NoCross = draw(2) == 0 ? -1 : 0;
+      return r;
+    }
+    std::vector<std::pair<std::int16_t, std::int16_t>> s;
+    for (std::size_t k = 0; k <= x.size(); ++k)
+      s.emplace_back(static_cast<std::int16_t>(1 + draw(7)), static_cast<std::int16_t>(draw(3)));
+    const co::CoCrossType kinds[] = {co::CoCrossType::Volume, co::CoCrossType::BS,
+                                     co::CoCrossType::BSWall};
+    return record(x, s, kinds[draw(3)]);
+  };
+  for (const bool cut : {false, true})
+    for (int draws = 0; draws < 4; ++draws) {
+      co::CousRays r;
+      r.IsCUTCELL = cut;
+      r.PRPSDomain = 9;
+      for (co::CousRayTable* t : {&r.rayx, &r.rayy, &r.rayz}) {
+        t->allocate(g.NFX + 1, g.NFX + 1);
+        for (int b = 1; b <= g.NFX + 1; ++b)
+          for (int c = 1; c <= g.NFX + 1; ++c) (*t)(b, c) = line();
+      }
+      for (int A = 0; A < 3; ++A) {
+        const co::CousRayEndsTable e = co::cousRayEndsOf(r, A);
+        for (int Lev = 0; Lev <= 2; ++Lev) {
+          const int step = 1 << (2 - Lev);
+          for (int i = 1; i <= g.NFX; i += step)
+            for (int j = 1; j <= g.NFY; j += step)
+              for (int k = 1; k <= g.NFZ; k += step)
+                EXPECT_TRUE(co::cousRayMediumByEnds(r, e, g, A, i, j, k, Lev) ==
+                            co::cousRayMedium(r, g, A, i, j, k, Lev))
+                    << "cut " << cut << " axis " << A << " level " << Lev << " at " << i << " " << j
+                    << " " << k;
+        }
+      }
+    }
 }
 
 // ---- a sphere -----------------------------------------------------------------------------------
