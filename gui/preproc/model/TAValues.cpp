@@ -374,10 +374,20 @@ void TAVSelect::Read(TAFile& file, std::string_view section, std::string_view ke
   Name = std::string(key);
   Mode = mode;
   const std::string v = mode == 2 ? file.GetCallValue(section, key) : file.GetValue(section, key);
-  Stated = v != "?";
-  const int i = Stated ? ItemOf(v) : -1;
-  Kept = Stated && i < 0;
-  KeptText = Kept ? v : std::string();
+  if (v != "?") {
+    SetByText(v);
+    return;
+  }
+  Stated = Kept = false;
+  KeptText.clear();
+  Index = Default;
+}
+
+void TAVSelect::SetByText(const std::string& text) {
+  const int i = ItemOf(text);
+  Stated = true;
+  Kept = i < 0;
+  KeptText = Kept ? text : std::string();
   Index = i >= 0 ? i : Default;
 }
 

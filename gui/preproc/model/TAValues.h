@@ -180,6 +180,12 @@ class TAVSelect : public TAValue {
   void Read(TAFile& file, std::string_view section, std::string_view key, int mode);
   // The identifier's item (letter case aside), else the default.
   void SetByIdent(std::string_view ident);
+  // A value read from a statement: its identifier's item or (with codes) the item of the
+  // code it evaluates to; a text that names no item is kept (Index the default).
+  void SetByText(const std::string& text);
+  // The identifier as written: the kept text, or the code where a macro of the case hides
+  // the system macro.
+  std::string WrittenIdent() const;
   int GetIndex() const { return Index; }
   const std::string& GetIdent() const { return Idents[Index]; }
   const std::string& GetCaption() const { return Captions[Index]; }
@@ -193,8 +199,6 @@ class TAVSelect : public TAValue {
   int FindIdent(std::string_view ident) const;
   // The item of a read text: an identifier, else (with codes) the code its value gives; -1.
   int ItemOf(const std::string& text);
-  // The identifier as written: its code where a macro of the case hides the system macro.
-  std::string WrittenIdent() const;
 };
 
 // The box of a read value that failed: "Ошибка в операторе= "<key>"," and the section and
