@@ -77,14 +77,24 @@ int kvuserlib(const Sandbox& s, const Lines& args, const Lines& env, Lines& out)
   return status;
 }
 
+// The case text compiled by casebuild as <name>.k in the sandbox (its user-code sources in
+// exezz/) and, with `library`, its user-code library built by kvuserlib.
+void compileUserCase(Sandbox& s, const std::string& name, const std::string& text,
+                     bool library = true) {
+  s.file(name + ".k", text);
+  fs::create_directories(s.work() / "exezz");
+  ASSERT_EQ(s.run(kCasebuild, {name + ".k", "-nologo"}).status, 2);
+  if (!library) return;
+  Lines out;
+  ASSERT_EQ(kvuserlib(s, {name + ".kid"}, kvtest::environWithout({}), out), 0) << joined(out);
+}
+
 // The sources of the default prefix become user_user.so, which holds the entries the solver
 // calls; the routine of the case is in it.
 TEST(Kvuserlib, BuildsTheLibraryOfTheCase) {
   if (!haveGfortran()) GTEST_SKIP() << "gfortran not found";
   Sandbox s("kvuserlib");
-  s.file("user.k", userCase());
-  fs::create_directories(s.work() / "exezz");
-  ASSERT_EQ(s.run(kCasebuild, {"user.k", "-nologo"}).status, 2);
+  ASSERT_NO_FATAL_FAILURE(compileUserCase(s, "user", userCase(), false));
   Lines out;
   ASSERT_EQ(kvuserlib(s, {"user.kid"}, kvtest::environWithout({}), out), 0) << joined(out);
   const fs::path lib = s.work() / "user_user.so";
@@ -155,11 +165,7 @@ std::vector<float> gasTG(const Sandbox& s) {
 TEST(UserCodeRun, RoutinesEventsAndSolverOfTheLibrary) {
   if (!haveGfortran()) GTEST_SKIP() << "gfortran not found";
   Sandbox s("usercode_run");
-  s.file("user.k", userCase(true));
-  fs::create_directories(s.work() / "exezz");
-  ASSERT_EQ(s.run(kCasebuild, {"user.k", "-nologo"}).status, 2);
-  Lines out;
-  ASSERT_EQ(kvuserlib(s, {"user.kid"}, kvtest::environWithout({}), out), 0) << joined(out);
+  ASSERT_NO_FATAL_FAILURE(compileUserCase(s, "user", userCase(true)));
   for (const int ranks : {0, 2}) {
     SCOPED_TRACE(ranks);
     fs::remove(s.work() / "events.txt");
@@ -181,9 +187,7 @@ TEST(UserCodeRun, RoutinesEventsAndSolverOfTheLibrary) {
 TEST(UserCodeRun, MissingOrStaleLibraryStops) {
   if (!haveGfortran()) GTEST_SKIP() << "gfortran not found";
   Sandbox s("usercode_stops");
-  s.file("user.k", userCase(true));
-  fs::create_directories(s.work() / "exezz");
-  ASSERT_EQ(s.run(kCasebuild, {"user.k", "-nologo"}).status, 2);
+  ASSERT_NO_FATAL_FAILURE(compileUserCase(s, "user", userCase(true), false));
   Ran r = s.run(kHydrocore, {"user.kid"});
   EXPECT_EQ(r.status, 9);
   ASSERT_GE(r.out.size(), 3u);
@@ -246,11 +250,7 @@ std::string slabCase() {
 TEST(UserCodeRun, PorousSlabOfAFortranModel) {
   if (!haveGfortran()) GTEST_SKIP() << "gfortran not found";
   Sandbox s("usercode_slab");
-  s.file("slab.k", slabCase());
-  fs::create_directories(s.work() / "exezz");
-  ASSERT_EQ(s.run(kCasebuild, {"slab.k", "-nologo"}).status, 2);
-  Lines out;
-  ASSERT_EQ(kvuserlib(s, {"slab.kid"}, kvtest::environWithout({}), out), 0) << joined(out);
+  ASSERT_NO_FATAL_FAILURE(compileUserCase(s, "slab", slabCase()));
   const Ran r = s.run(kHydrocore, {"slab.kid"});
   ASSERT_EQ(r.status, 0) << joined(r.out);
   const Krs k = readKrs(s.work() / "slab0.krs");
