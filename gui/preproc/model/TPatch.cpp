@@ -197,44 +197,16 @@ void TPatch::WriteTo(std::vector<std::string>& list) const {
 }
 
 int TPatch::CalcViewCode() {
+  // class and sub-index of each type in the order of PatchTypeItem; a sub-index 0 is the level
+  static constexpr int kClass[][2] = {{2, 0}, {2, 0}, {1, 8}, {1, 7}, {4, 0},
+                                      {3, 0}, {5, 0}, {1, 6}, {1, 4}, {1, 5}};
   int c = 1, s = 10;
   if (GetKind() == K::DPatch) {
     s = GetType() == T::BS ? 9 : 10;
   } else {
-    switch (GetType()) {
-      case T::Volume:
-        s = 4;
-        break;
-      case T::Surface:
-        s = 5;
-        break;
-      case T::Point:
-        s = 6;
-        break;
-      case T::BS:
-        s = 7;
-        break;
-      case T::BSWall:
-        s = 8;
-        break;
-      case T::BlockWall:
-      case T::Block:
-        c = 2;
-        s = Level.Value;
-        break;
-      case T::Struct:
-        c = 3;
-        s = Level.Value;
-        break;
-      case T::Flow:
-        c = 4;
-        s = Level.Value;
-        break;
-      case T::Porous:
-        c = 5;
-        s = Level.Value;
-        break;
-    }
+    c = kClass[PatchType.GetIndex()][0];
+    s = kClass[PatchType.GetIndex()][1];
+    if (s == 0) s = Level.Value;
   }
   ViewCode = 16 * c + s + 99;
   return ViewCode;

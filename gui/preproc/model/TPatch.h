@@ -27,7 +27,7 @@ namespace cw {
 using TMaterialRenamed =
     std::function<void(const std::string& oldName, const std::string& newName)>;
 
-// The items of TPatch.Kind, PatchType and Side (their indexes).
+// The items of TPatch.Kind and PatchType (their indexes).
 enum class PatchKind : int { DPatch = 0, Patch = 1, Patch2D = 2, Patch3D = 3, RotPatch = 4 };
 enum class PatchTypeItem : int {
   BlockWall = 0,
@@ -41,7 +41,6 @@ enum class PatchTypeItem : int {
   Volume = 8,
   Surface = 9
 };
-enum class PatchSide : int { W_BS = 0, E_BS = 1, S_BS = 2, N_BS = 3, L_BS = 4, H_BS = 5 };
 
 // What GeoForm says the derived geometry is.
 inline constexpr std::uint8_t kGeoNone = 0;       // a point or nothing

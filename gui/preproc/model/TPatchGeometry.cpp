@@ -131,31 +131,13 @@ void TPatch::BuildBoxFaces(float x, float y, float z, float dx, float dy, float 
 }
 
 void TPatch::DomainFaceGeometry() {
-  auto [x0, y0, z0, lx, ly, lz] = State->DomainBox;
-  switch (static_cast<PatchSide>(Side.GetIndex())) {
-    case PatchSide::W_BS:
-      lx = 0;
-      break;
-    case PatchSide::E_BS:
-      x0 += lx;
-      lx = 0;
-      break;
-    case PatchSide::S_BS:
-      ly = 0;
-      break;
-    case PatchSide::N_BS:
-      y0 += ly;
-      ly = 0;
-      break;
-    case PatchSide::L_BS:
-      lz = 0;
-      break;
-    case PatchSide::H_BS:
-      z0 += lz;
-      lz = 0;
-      break;
-  }
-  BuildBoxFaces(x0, y0, z0, lx, ly, lz);
+  const std::array<float, 6>& box = State->DomainBox;
+  float at[3] = {box[0], box[1], box[2]}, size[3] = {box[3], box[4], box[5]};
+  // the sides in pairs along X, Y, Z: low, then high
+  const int side = Side.GetIndex(), axis = side / 2;
+  if (side % 2 == 1) at[axis] += size[axis];
+  size[axis] = 0;
+  BuildBoxFaces(at[0], at[1], at[2], size[0], size[1], size[2]);
 }
 
 void TPatch::CalcRotation() {

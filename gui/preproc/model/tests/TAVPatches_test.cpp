@@ -271,14 +271,14 @@ const char kSquare[] = "0, 0\n1, 0\n1, 1\n0, 1\n";
 const char kTetra[] =
     "0 0 0 0 1 0 1 0 0\n0 0 0 1 0 0 0 0 1\n0 0 0 0 0 1 0 1 0\n1 0 0 0 1 0 0 0 1\n";
 
-// The structured grid of 4 x 4 x 4 cells of 1 with a patch of every kind but ROTPATCH and of
-// every type.
-cbtest::KParts StructuredCase(const std::string& patches, bool oil = false) {
+// A case on the grid (its kind and its axes' sections) with the patches: water, steel (and
+// oil) and the porous models Bundle and Pack.
+cbtest::KParts PatchCase(int typeMesh, const std::string& axes, const std::string& patches,
+                         bool oil = false) {
   cbtest::KParts k;
   k.macros = "macro(H)\nH = 0.5\n";
-  k.tail =
-      "[XR Grid]\nZone(1) = 4, 4, 1, 1\n[YFI Grid]\nZone(1) = 4, 4, 1, 1\n"
-      "[ZZ Grid]\nZone(1) = 4, 4, 1, 1\n";
+  k.main = "PrefixResFiles = t\nTypeMesh = " + std::to_string(typeMesh) + "\n";
+  k.tail = axes;
   k.patches = patches;
   k.properties = "PROP(\"Water.Dens\") = 1000\nPROP(\"Steel.Dens\") = 7800\n";
   if (oil) k.properties += "PROP(\"Oil.Dens\") = 900\n";
@@ -286,6 +286,15 @@ cbtest::KParts StructuredCase(const std::string& patches, bool oil = false) {
       "InterFace(\"Bundle\") = Internal(Mesh)\nL2Model(\"Bundle\") = Tubes\n"
       "InterFace(\"Pack\") = Internal(Mesh)\nL2Model(\"Pack\") = Tubes\n";
   return k;
+}
+
+// The structured grid of 4 x 4 x 4 cells of 1: a patch of every kind but ROTPATCH and of every
+// type.
+cbtest::KParts StructuredCase(const std::string& patches, bool oil = false) {
+  return PatchCase(1,
+                   "[XR Grid]\nZone(1) = 4, 4, 1, 1\n[YFI Grid]\nZone(1) = 4, 4, 1, 1\n"
+                   "[ZZ Grid]\nZone(1) = 4, 4, 1, 1\n",
+                   patches, oil);
 }
 
 const std::string kEveryType =
@@ -308,15 +317,13 @@ const std::string kEveryType =
     "Tet = 3DPATCH(Tet, 2, 2, 2, 3, 1, 1, 1, tetra)\n"
     "Drop = 3DPATCH(Drop, 10, 0, 0, 3, 1, 1, 1, tetra, Oil)\n";
 
-// The unstructured grid of objectsCase in the grid-object tests: rotated patches.
+// The unstructured grid of 14 x 6 x 6 cells of 0.25 without refinement: rotated patches.
 cbtest::KParts UnstructuredCase(const std::string& patches) {
-  cbtest::KParts k;
-  k.main = "PrefixResFiles = t\nTypeMesh = 3\n";
-  k.tail =
-      "[XR Grid]\nZone(1) = 3.5, 14, 1, 1\n[YFI Grid]\nZone(1) = 1.5, 6, 1, 1\n"
-      "[ZZ Grid]\nZone(1) = 1.5, 6, 1, 1\n[Unstructed Cartesian Grid]\nMaxLevel = 0\n";
-  k.patches = patches;
-  k.properties = "PROP(\"Water.Dens\") = 1000\nPROP(\"Steel.Dens\") = 7800\n";
+  cbtest::KParts k =
+      PatchCase(3,
+                "[XR Grid]\nZone(1) = 3.5, 14, 1, 1\n[YFI Grid]\nZone(1) = 1.5, 6, 1, 1\n"
+                "[ZZ Grid]\nZone(1) = 1.5, 6, 1, 1\n[Unstructed Cartesian Grid]\nMaxLevel = 0\n",
+                patches);
   k.porous = "InterFace(\"Bundle\") = Internal(Mesh)\nL2Model(\"Bundle\") = Tubes\n";
   return k;
 }
