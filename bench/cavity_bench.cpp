@@ -51,24 +51,7 @@
 #include "core/runtests/ghia_re100.h"
 #include "core/runtests/uskghia.h"
 #include "ftools/atStop.h"
-
-namespace {
-
-std::atomic<long> gNews{0};
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  gNews.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
+#include "newcount.h"
 
 namespace {
 

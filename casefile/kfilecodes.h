@@ -30,6 +30,20 @@ inline constexpr KFileCode kSideCodes[] = {{"W_BS", -1}, {"E_BS", 1},  {"S_BS", 
 inline constexpr KFileCode kSurfSideCodes[] = {{"SurfUP", 1}, {"SurfDOWN", -1}};
 // The extrusion axis of a 2DPatch.
 inline constexpr KFileCode kDirectionCodes[] = {{"X_DIR", 1}, {"Y_DIR", 2}, {"Z_DIR", 3}};
+// The stretching law of a grid zone, value 4 of zone(length, cells, ratio, law) in [XR Grid],
+// [YFI Grid] and [ZZ Grid] (the kinds of casebuild's axis builder).
+inline constexpr KFileCode kGridLawCodes[] = {
+    {"SYM", 0}, {"ASYM", 1}, {"DNS_COS", 2}, {"DNS_TANH", 3}};
+
+// The step law of a time zone, value 5 of TZone(...) in [Time Grid] (the model-change value).
+inline constexpr KFileCode kTimeStepLawCodes[] = {{"tsCONST", 0}};
+
+// The convection schemes of FVESheme ([Solver] and a variable's FVESheme("<name>") in [PHI
+// Variables], where 0 stands for the [Solver] scheme).
+inline constexpr KFileCode kFVESchemeCodes[] = {
+    {"FVES_UPWIND", 1},   {"FVES_POWER", 2},   {"FVES_QUICK", 3},
+    {"FVES_SUPERBEE", 4}, {"FVES_MUSCL", 5},   {"FVES_GAMMA", 6},
+    {"FVES_SUPERMAK", 7}, {"FVES_BoundCD", 8}, {"FVES_TrueCD", 9}};
 
 // One enumeration: the section and key it is written under, and its identifiers.
 struct KFileCodeTable {
@@ -46,6 +60,9 @@ inline constexpr KFileCodeTable kKFileCodeTables[] = {
     {"Patches", "Side", kSideCodes},
     {"Patches", "SurfSide", kSurfSideCodes},
     {"Patches", "Direction", kDirectionCodes},
+    {"XR Grid", "Zone", kGridLawCodes},
+    {"Time Grid", "TZone", kTimeStepLawCodes},
+    {"PHI Variables", "FVESheme", kFVESchemeCodes},
 };
 
 }  // namespace cf

@@ -22,17 +22,27 @@ namespace {
 
 constexpr int kMsgZoneLength = 134;
 
-// The statement's name with its argument, for the findings about one zone.
+// The statement's name with its argument, for the findings about one zone; a name-less zone
+// statement by its qualifier.
 std::string zonelabel(const CoStmt& s) {
+  if (s.name.empty()) return s.func;
   if (s.argindex == -1) return s.name + "(\"" + s.argtext + "\")";
   if (s.argtext == "?") return s.name;
   return s.name + "(" + std::to_string(s.argindex) + ")";
 }
 
-// One Zone statement: four formulas, checked so that every zone describes cells the axis
-// builder can place.
+// A zone statement: one named Zone... (its index not used), or a name-less one whose
+// qualifier is ZONE, as casewright writes it: zone(10, 4, 1, SYM).
+bool iszone(const CoStmt& s, ft::OsRule os) {
+  if (s.name.empty()) return ft::comparestr(s.func, "ZONE", os);
+  return ft::comparestr(s.name, "Zone", 4, os);
+}
+
+// One zone statement: four formulas, checked so that every zone describes cells the axis
+// builder can place. The values of a name-less statement are those inside its qualifier's
+// parentheses; a named one is split as written (a bracketed last value is no qualifier).
 CoGridZone readzone(ft::CalcState& calc, CoDiag& d, const CoStmt& s) {
-  const CoStmt w = coStmtValuesAsWritten(calc, d, s);
+  const CoStmt w = s.name.empty() ? s : coStmtValuesAsWritten(calc, d, s);
   if (coStmtValueCount(w) != 4) coReportError(d, coMsg(d, 38));
   float v[4] = {0, 0, 0, 0};
   for (int i = 0; i < 4; ++i) {
@@ -131,7 +141,7 @@ CoAxisZones coReadGridZones(CoReader& rd, CoDiag& d, ft::CalcState& calc, std::s
   if (!coSectionInKFile(rd.dir, section, d.tools.os)) return z;
   float Rin = 0;
   coForEachStmt(rd, d, calc, section, [&](const CoStmt& s) {
-    if (ft::comparestr(s.name, "Zone", 4, d.tools.os)) {
+    if (iszone(s, d.tools.os)) {
       if (static_cast<int>(z.zones.size()) >= kMaxGridZones) coReportError(d, coMsg(d, 37));
       z.zones.push_back(readzone(calc, d, s));
       z.total += z.zones.back().cells;

@@ -62,8 +62,9 @@ struct CostGrid : cf::StkGrid {
   cf::Array3<std::int8_t> cbody3d;  // the widened box of the current 3-D body
 };
 
-// Reads the section "<axis> Grid" (axis "XR", "YFI" or "ZZ"): its Zone statements and Rin. A
-// missing section gives no zones. The X axis of a cylindrical grid starts at |Rin|, every
+// Reads the section "<axis> Grid" (axis "XR", "YFI" or "ZZ"): its zone statements (named
+// Zone(n) = L, n, q, kind, or name-less zone(L, n, q, kind)) and Rin. A missing section gives
+// no zones. The X axis of a cylindrical grid starts at |Rin|, every
 // other axis at 0.
 CoAxisZones coReadGridZones(CoReader& rd, CoDiag& d, ft::CalcState& calc, std::string_view axis,
                             bool cylindrical);

@@ -18,6 +18,7 @@
 #include "core/case/acScheme.h"
 #include "core/case/acVariant.h"
 #include "core/equation/acFields.h"
+#include "core/equation/stkBC.h"
 #include "core/equation/stkSystem.h"
 #include "core/equation/uskFlux.h"
 #include "core/equation/uskSrc.h"
@@ -26,6 +27,7 @@
 #include "core/grid/uskService.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
+#include "turbulence/acTurbWall.h"
 #include "turbulence/acWallLaw.h"
 
 namespace hc {
@@ -271,11 +273,6 @@ float acTurbMaxLength(const AcTurbLengthKit& k) {
 void acTurbSetup(HcContext& c, AcTurbState& s, AcTurbRow* row) {
   s.structured = !c.cas.IsUnstructured;
   s.IpCVF = c.ugrid.grid.IpCVF;
-  // The wall-function map starts empty; it is built when IsUseWallTUR asks for it.
-  s.WALLTUR.clear();
-  c.turb.WALLTUR.clear();
-  c.turb.MapWALLTUR.clear();
-  c.turb.clMapWALLTUR.clear();
   specialdata(c, s.set);
   allocarrays(c, s);
   acCheckErrors(c);
@@ -283,7 +280,16 @@ void acTurbSetup(HcContext& c, AcTurbState& s, AcTurbRow* row) {
   TVariant& nut = c.cas.NuTVar;
   if (nut.kind == cf::VariantKind::Inter && ft::trimr(nut.name) == "trLVEL")
     acTurbBindTrLVEL(c, s, nut);
+  // The wall-function map, built once; the model's Setup fills IsWallFun of its records.
+  acTurbWallFree(c, s);
+  if (s.set.IsUseWallTUR) {
+    if (s.structured)
+      stkTurbBuildWallMap(c, s);
+    else
+      uskTurbBuildWallMap(c, s);
+  }
   if (row != nullptr) row->setup(c, s);
+  acTurbWallViews(c, s);
   std::string inlet;
   if (acGetCSpeDat(c.cas.SpeDat, c.tools.os, "GST.Inlet", inlet))
     acStopNotAvailable(c, "GST.Inlet", "");
@@ -387,10 +393,16 @@ void acTurbBeginSweep(HcContext& c, AcTurbState& s, AcTurbRow* row) {
     return;
   }
   const TurbSweepState t = acTurbSweepState(c);
-  // With the update allowed the wall speed of the records is refreshed (the wall map's own
-  // step, with the map).
+  if (acTurbUpdateAllowed(t)) {
+    if (s.structured)
+      stkTurbUpdateWallMap(c, s);
+    else
+      uskTurbUpdateWallMap(c, s);
+  }
   if (acTurbInRamp(t)) acTurbNuTurFromVar(c, s);
   if (row != nullptr) row->beginSweep(c, s);
+  // A model may decide IsWallFun per record every sweep.
+  acTurbWallViews(c, s);
 }
 
 double acTurbFaceGamma(const AcTurbState& s, i32 iphi, i32 rec, double gam) {
@@ -457,8 +469,13 @@ void AcTurbFramework::beforeTimeStep(HcContext& c) {  // acTurbStep
 }
 
 void AcTurbFramework::report(HcContext& c) {
-  // acTurbReport: the wall map's y+ table (TurbModel above 1) comes with the map; then
-  // acTurbStepReport.
+  // acTurbReport: the wall map's y+ table (TurbModel above 1); then acTurbStepReport.
+  if (state.set.TurbModel > 1) {
+    if (state.structured)
+      stkTurbYplusReport(c, state);
+    else
+      uskTurbYplusReport(c, state);
+  }
   if (row_ != nullptr) row_->stepReport(c, state);
 }
 
@@ -469,7 +486,7 @@ void AcTurbFramework::restartSaved(HcContext& c) {  // acTurbOutput
 void AcTurbFramework::finish(HcContext& c) {  // acTurbFree
   if (row_ != nullptr) row_->free(c, state);
   freearrays(c, state.arr);
-  state.WALLTUR.clear();
+  acTurbWallFree(c, state);
   state.ctx = nullptr;
 }
 
@@ -486,8 +503,31 @@ void AcTurbFramework::acTurbModelSources(const In& in, const Sys& sys) {
   if (les() && les_ != nullptr) les_->force(4, in, sys);
   if (row_ == nullptr || !state.vars.turbulence(in.iphi)) return;
   row_->sources(state, in, sys);
-  // The fixed values of TurbWallCond at the fluid-structure walls (acTurbWallShear) join here
-  // with those walls' loops; LES (7) has none.
+  // The fixed values of TurbWallCond at the fluid-structure walls; LES (7) has none.
+  if (state.ctx != nullptr && !on(state, AcTurbModel::LES)) structWalls(*state.ctx, in, sys);
+}
+
+void AcTurbFramework::structWalls(HcContext& c, const StkTermInputs& in, const StkSystem& sys) {
+  StkBCKit k;
+  k.s = &c.stk;
+  if (in.iphi >= 1 && in.iphi <= c.fields.F8.hi(3)) k.phi = c.fields.F8.view().column(in.iphi).data;
+  k.Ap = sys.Ap.data;
+  k.Rp = sys.Rp.data;
+  double scratch = 0;
+  k.BCFluxSum = sys.res != nullptr ? &sys.res->CurRefTotRes : &scratch;
+  stkBCSetPlace(k, 0);
+  k.PhaseKind = 1;
+  stkTurbStructWalls(c, state, in.iphi, k);
+}
+
+void AcTurbFramework::structWalls(HcContext& c, const UskTermInputs& in, const UskSystem& sys) {
+  if (in.forceSplit) return;
+  UskCellSourceKit k;
+  k.diag = sys.Ap;
+  k.Rp = sys.Rp;
+  k.phi = in.phi;
+  double scratch = 0;
+  uskTurbStructWalls(c, state, in.iphi, k, sys.res != nullptr ? sys.res->CurRefTotRes : scratch);
 }
 
 void AcTurbFramework::addTerms(const StkTermInputs& in, const StkSystem& sys) {

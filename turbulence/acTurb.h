@@ -175,6 +175,9 @@ class AcTurbFramework final : public AcNamedModel,
   bool les() const;
   template <class In, class Sys>
   void acTurbModelSources(const In& in, const Sys& sys);
+  // Step 4 of the sources: the wall conditions at the fluid-structure walls.
+  void structWalls(HcContext& c, const StkTermInputs& in, const StkSystem& sys);
+  void structWalls(HcContext& c, const UskTermInputs& in, const UskSystem& sys);
 
   AcTurbRows rows_;
   std::shared_ptr<AcTurbLESForce> les_;

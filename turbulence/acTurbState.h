@@ -91,6 +91,12 @@ struct AcTurbState {
   AcTurbSettings set;
   AcTurbVars vars;
   std::vector<TWallTur> WALLTUR;  // the wall-function records, 1-based through the maps
+  std::int32_t nWALLTUR = 0;      // records in use (WALLTUR's size)
+  std::int32_t IWallRec = 0;      // the record a model's wall routine works on (1-based)
+  // The largest roughness height of the wall patches and whether any has one (the map build).
+  float HRMax = 0;
+  bool IsRoughWall = false;
+  std::vector<float> WallDist;  // Dist of each record, the structured conditions' view
   AcTurbArrays arr;
   // Grid facts the wall override reads (set up after the grid): the grid kind and the first
   // local cell of the unstructured maps.

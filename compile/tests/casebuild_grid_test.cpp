@@ -59,6 +59,11 @@ const Finding kFindings[] = {
      {},
      8,
      {"case.k(15) : {XR Grid}: C38"}},
+    {"nameless_three_values",
+     withgrid("[XR Grid]\n zone(1, 2, 1)\n"),
+     {},
+     8,
+     {"case.k(15) : {XR Grid}: C38"}},
     {"five_values",
      withgrid("[YFI Grid]\nZone(1) = 1, 2, 1, 1, 1\n"),
      {},
@@ -179,6 +184,29 @@ TEST(CasebuildGrid, NewZoneFindingsInTheShippedCatalogue) {
     EXPECT_EQ(r.rc, 8);
     EXPECT_EQ(r.out, (Lines{"case.k :", cbtest::error(c.line)}));
   }
+}
+
+TEST(CasebuildGrid, NamelessZonesCompileAsNamedOnes) {
+  // the form casewright writes, with the laws by their names, and casebuild's own
+  const std::string nameless =
+      "[XR Grid]\nRIN = 0\n zone(1,3,1.2,ASYM)\n zone(2,4,1,SYM)\n[YFI Grid]\n"
+      " zone(0.5,4,-1.5,DNS_TANH)\n[ZZ Grid]\n zone(1,5,1,DNS_COS)\n";
+  const std::string named =
+      "[XR Grid]\nZone(1) = 1, 3, 1.2, 1\nZone(2) = 2, 4, 1, 0\n[YFI Grid]\n"
+      "Zone(1) = 0.5, 4, -1.5, 3\n[ZZ Grid]\nZone(1) = 1, 5, 1, 2\n";
+  const auto compiled = [](const std::string& name, const std::string& grid) {
+    Sandbox sb(name);
+    sb.file("case.k", kfile({.phi = "Used(P, UGX, UGY, UGZ)\n", .tail = grid}));
+    const Result r = sb.run({"case.k", "-nologo"});
+    EXPECT_EQ(r.rc, 2) << name;
+    return std::make_pair(cbtest::readbytes(sb.work() / "t.kgr"),
+                          cbtest::readlines(sb.work() / "t.kid"));
+  };
+  const auto a = compiled("grid_nameless", nameless);
+  const auto b = compiled("grid_named", named);
+  EXPECT_GT(a.first.size(), 100u);
+  EXPECT_EQ(a.first, b.first);
+  EXPECT_EQ(a.second, b.second);
 }
 
 TEST(CasebuildGrid, CompiledCaseTakesItsCountsAndCellsFromTheGrid) {

@@ -26,6 +26,7 @@ void acRegisterModel(AcModelRegistry& r, std::shared_ptr<AcNamedModel> model) {
   join(r.routines, m);
   join(r.porous, m);
   join(r.values, m);
+  join(r.faceForces, m);
   r.models.push_back(std::move(model));
 }
 
@@ -50,6 +51,10 @@ AcVarSolver* acVarSolverFor(const AcModelRegistry& r, i32 iphi) {
   for (AcVarSolver* s : r.solvers)
     if (s->solves(iphi)) return s;
   return nullptr;
+}
+
+AcFaceForce* acFaceForceFor(const AcModelRegistry& r) {
+  return r.faceForces.empty() ? nullptr : r.faceForces.front();
 }
 
 AcWallModel* acWallModelFor(const AcModelRegistry& r, i32 iphi) {

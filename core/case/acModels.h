@@ -50,6 +50,9 @@ void acAddTerms(const AcModelRegistry& r, i32 iphi, Make&& make, const Sys& sys)
 // The first registered model that solves variable iphi itself; null: the generic solve.
 AcVarSolver* acVarSolverFor(const AcModelRegistry& r, i32 iphi);
 
+// The first registered model of a face force; null: none.
+AcFaceForce* acFaceForceFor(const AcModelRegistry& r);
+
 // The first registered wall model that treats variable iphi; null: the cells' own coefficients.
 AcWallModel* acWallModelFor(const AcModelRegistry& r, i32 iphi);
 

@@ -12,13 +12,15 @@
 //   AcVarSolver    a variable the model solves itself, in place of the generic solve;
 //   AcRoutines     routines a case binds to a property or a condition by name;
 //   AcPorousKinds  the routines of the porous models' kinds;
-//   AcModelValues  values other parts of the solver ask of a model directly.
+//   AcModelValues  values other parts of the solver ask of a model directly;
+//   AcFaceForce    a force concentrated at the faces, for the body forces and the fluxes.
 //
 // Where a model's work needs the solver's state it is handed the context once, at the entry,
 // and passes kits of what it reads further in; the terms and the wall faces are handed only
 // the inputs of the equation or the face.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -207,6 +209,24 @@ class AcModelValues {
   virtual bool mhdForceSum(HcContext&, i32 /*d*/, i32 /*iv*/, double& /*sum*/) { return false; }
 };
 
+// The force a model concentrates at the inner faces of the unstructured grid (the free
+// surface's gravity and surface tension at its interface): the face-balanced body forces ask it
+// for the force of each face, the momentum interpolation, in a run whose body forces do not carry
+// it, for the correction of each face's flux. d is the vector between the face's two cell
+// centres, from the NEG cell's to the POS cell's, the periodic shift applied.
+class AcFaceForce {
+ public:
+  virtual ~AcFaceForce() = default;
+  // The force of inner face `face` as the body forces take it: its normal value and its share s
+  // along d.
+  virtual void faceForce(i32 face, const std::array<double, 3>& d, double& normal, double& s) = 0;
+  // The correction of the face's flux: wP and wN the open volumes of the POS and NEG cell over
+  // their main momentum coefficients, r the open area of the face over the normal distance of
+  // the centres.
+  virtual double faceForceCorr(i32 face, double wP, double wN, double r,
+                               const std::array<double, 3>& d) = 0;
+};
+
 // ---- the registry ---------------------------------------------------------------------------
 
 struct AcModelRegistry;
@@ -227,6 +247,7 @@ struct AcModelRegistry {
   std::vector<AcRoutines*> routines;
   std::vector<AcPorousKinds*> porous;
   std::vector<AcModelValues*> values;
+  std::vector<AcFaceForce*> faceForces;
 };
 
 }  // namespace hc

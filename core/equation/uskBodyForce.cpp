@@ -54,6 +54,9 @@ struct BodyKit {
   std::array<UskView<const double>, 3> U;
   std::array<bool, 3> balanced{};
   UskView<double> FpFace, FmFace;
+  // The model whose force is taken at the faces in place of the interpolated F⁺ (the free
+  // surface's, IsBodyForceVOF_byFACE); null: none.
+  AcFaceForce* faceForce = nullptr;
   // F⁺ and F⁻ are still the collected sums, read per unit volume (the joint walk with every
   // direction balanced writes each of them once, at the end).
   bool collected = false;
@@ -80,6 +83,12 @@ BodyKit bodyKit(HcContext& c) {
     k.sums = w.clForceBAL.data() - kBalSums * static_cast<std::ptrdiff_t>(w.clForceBAL.lo(1));
   k.FpFace = uskView(w.fcForcePLUS_FACE);
   k.FmFace = uskView(w.fcForceMINUS_FACE);
+  const UskBodyForceState& b = c.ubody;
+  if (b.IsBodyForceVOF && b.IsBodyForceVOF_byFACE) {
+    k.faceForce = acFaceForceFor(c.models);
+    // The free surface's model gives the face force (uskVOFFaceForce).
+    if (k.faceForce == nullptr) acStopNotAvailable(c, "uskVOFFaceForce", "");
+  }
   return k;
 }
 
@@ -309,14 +318,27 @@ inline double normalShare(const Vec& F, const D& d, const UskVec3& n) {
   return dot(F, n) * (double{d[0]} * n[0] + double{d[1]} * n[1] + double{d[2]} * n[2]);
 }
 
-// F⁺_f·n of the face and its s = (F_f·n)(Dist_PN·n), as the interpolation gives them.
+// The normal value of F⁺ at the face into fcForcePLUS_FACE and its share s: the face model's,
+// or those of the interpolated F (F·n and (F·n)(Dist_PN·n)).
+template <class D>
+[[gnu::always_inline]] inline double plusFace(const BodyKit& k, const UskFaceXYZ& r, i32 face,
+                                              const Vec& F, const D& d) {
+  if (k.faceForce != nullptr) {
+    double normal = 0, s = 0;
+    k.faceForce->faceForce(face, {double{d[0]}, double{d[1]}, double{d[2]}}, normal, s);
+    k.FpFace(face) = normal;
+    return s;
+  }
+  k.FpFace(face) = dot(F, r.Normal);
+  return normalShare(F, d, r.Normal);
+}
+
+// F⁺_f·n of the face and its s, as the interpolation (or the face model) gives them.
 [[gnu::always_inline]] inline void facePlus(const BodyKit& k, i32 face) {
   const UskFaceXYZ& r = k.g->facexyz(face);
   const i32 P = std::abs(r.POS), N = std::abs(r.NEG);
   const Vec F = faceMix(r.Weight, plusAt(k, N), plusAt(k, P));
-  k.FpFace(face) = dot(F, r.Normal);
-  const double s = normalShare(F, distPN(k, face), r.Normal);
-  distribute(k, kPlus, face, s);
+  distribute(k, kPlus, face, plusFace(k, r, face, F, distPN(k, face)));
 }
 
 // F⁻_f of the face from the face values of F⁻, u and F⁻·u: (F⁻·u)_f·n over u_f·n (|F⁻_f·n|
@@ -373,9 +395,7 @@ constexpr i32 kFacesAhead = 16;
     store(&f[i], wN * load<Float4>(&n.values[i]) + wP * load<Float4>(&p.values[i]));
   const auto triple = [&](std::size_t at) { return Vec{f[at], f[at + 1], f[at + 2]}; };
   const UskVec3 d = distPN(k, r, face, p.centre, n.centre);
-  const Vec F = triple(kMixPlus);
-  k.FpFace(face) = dot(F, r.Normal);
-  const double sPlus = normalShare(F, d, r.Normal);
+  const double sPlus = plusFace(k, r, face, triple(kMixPlus), d);
   const double sMinus =
       minusFace(k, r, face, triple(kMixMinus), triple(kMixVel), triple(kMixMinusU), d);
   distributeBoth(k, r, P, N, sPlus, sMinus);
@@ -529,9 +549,6 @@ namespace {
 // reads them for the faces divides them by the fluid volume first.
 void balanceForces(HcContext& c, bool divide) {
   BodyKit k = bodyKit(c);
-  const UskBodyForceState& b = c.ubody;
-  // The free surface's own face force is still to come.
-  if (b.IsBodyForceVOF && b.IsBodyForceVOF_byFACE) acStopNotAvailable(c, "uskVOFFaceForce", "");
   const UskListView flow = uskCellList(c.ugrid, kUskPhaseFlow);
   // The two passes, F⁺ and F⁻ from F⁻·u, read nothing the other writes: one walk over the
   // faces forms both sets of sums.

@@ -168,7 +168,7 @@ FaceArrays faceArrays(const UskMassVelKit& k) {
 // Whether the faces of the pass take only the terms of the plain form of massVelOneFace: no
 // trace, no time or body-force term and no volume fluxes to store.
 bool plainFaces(const UskMassVelKit& k, bool volumes) {
-  return k.trace.cell == 0 && !k.timeRC && !k.body && !volumes;
+  return k.trace.cell == 0 && !k.timeRC && !k.body && k.faceForce == nullptr && !volumes;
 }
 
 }  // namespace
@@ -264,8 +264,10 @@ template <bool Plain>
   const double dp = k.p(P) - k.p(N);
   const double c0 = double{rhof} * AfR * G - double{ARG} * dp;
   const double w0 = double{AfR} * G - double{VolARG} * dp;
-  // The free surface's body-force term of the face is still to come (0); a the time term.
-  const double e = 0;
+  // e the free surface's force term of the face; a the time term.
+  double e = 0;
+  if (!Plain && k.faceForce != nullptr)
+    e = k.faceForce->faceForceCorr(face, VaP, VaN, AfR, {double{d[0]}, double{d[1]}, double{d[2]}});
   double a = 0;
   if (!Plain && k.timeRC) {
     const double H = oldCapacity(k, P) * cellP.Volume / k.dt / (aP + 1e-20) * fp +
@@ -446,9 +448,12 @@ void massVelFaces(HcContext& c, i32 mode, const UskFluxTrace& trace) {
   UskWorkArrays& w = c.uskWork;
   UskMassVelKit k = uskMassVelKit(c);
   k.trace = trace;
-  // The free surface's body-force term of the face velocity is still to come.
-  if (mode != 0 && k.p && c.cas.PhiIdx.IVOF != 0 && !c.ubody.IsBodyForceVOF)
-    acStopNotAvailable(c, "uskVOFFaceBodyForce", "");
+  // The free surface's force term of the face flux (its model's uskVOFFaceForceCorr, the
+  // former uskVOFFaceBodyForce) when the body forces do not carry it.
+  if (mode != 0 && k.p && c.cas.PhiIdx.IVOF != 0 && !c.ubody.IsBodyForceVOF) {
+    k.faceForce = acFaceForceFor(c.models);
+    if (k.faceForce == nullptr) acStopNotAvailable(c, "uskVOFFaceForceCorr", "");
+  }
   const UskView<double> M = uskView(w.fcMflow), ARG = uskView(w.fcARG);
   const bool gala = c.model.IsGALA;
   const UskView<double> V = gala ? uskView(w.fcVolflow) : UskView<double>{};

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "core/base/acKernel.h"
+#include "core/case/acModelsState.h"
 #include "core/equation/uskFlux.h"
 #include "core/grid/uskGeom.h"
 #include "core/grid/uskService.h"
@@ -59,6 +60,9 @@ struct UskMassVelKit {
   bool body = false;
   std::array<UskView<const double>, 3> ForceMinus{}, ForcePlus{};
   UskView<const double> ForcePlusFace, ForceMinusFace;
+  // The free surface's force term of the face when the body forces do not carry it (its
+  // model's face-flux correction); null: none.
+  AcFaceForce* faceForce = nullptr;
   UskFluxTrace trace;
 };
 // The kit of the context for the face fluxes.

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "casefile/gridobj.h"
 #include "core/base/acContext.h"
@@ -183,10 +184,9 @@ namespace uskiter {
 // material, onBoundary({its cell, face}, patch, face record); for a kind-5 patch, for each entry
 // h, onContact({the patch cell of face |h|, h}, patch, face record).
 template <class P, class B, class K>
-void wallFaces(HcContext& c, P&& atPatch, B&& onBoundary, K&& onContact) {
-  const UskGrid& g = c.ugrid.grid;
-  for (std::int32_t ip = 1; ip <= c.cas.Patches.size(); ++ip) {
-    const TPatch& p = c.cas.Patches(ip);
+void wallFaces(const UskGrid& g, const AcCase& cas, P&& atPatch, B&& onBoundary, K&& onContact) {
+  for (std::int32_t ip = 1; ip <= cas.Patches.size(); ++ip) {
+    const TPatch& p = cas.Patches(ip);
     if (!uskIsWallPatch(p)) continue;
     atPatch(ip);
     if (p.Type == cf::kObjBS) {
@@ -204,6 +204,13 @@ void wallFaces(HcContext& c, P&& atPatch, B&& onBoundary, K&& onContact) {
       }
     }
   }
+}
+
+// The same on the context's grid and case.
+template <class P, class B, class K>
+void wallFaces(HcContext& c, P&& atPatch, B&& onBoundary, K&& onContact) {
+  wallFaces(c.ugrid.grid, c.cas, std::forward<P>(atPatch), std::forward<B>(onBoundary),
+            std::forward<K>(onContact));
 }
 
 // |normal . (face centre - centre of the current cell)|.

@@ -1,6 +1,7 @@
 // The free surface on the octree grid compiled by casebuild and started by hydrocore: the
-// model the grid kind registers takes the case past the start-up stop of the volume fraction,
-// and what is still to come stops with message 420 naming it, status 9.
+// model the grid kind registers takes the case past the start-up stop of the volume fraction
+// (the "VOF_TSUI" case runs, core/runtests/uskvofflow_run_test.cpp), and what is still to come
+// stops with message 420 naming it, status 9.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,13 +55,6 @@ TEST(UskVOFRun, WhatIsStillToComeStopsNamingIt) {
       "PROP(\"Water.VOF_TSAT\") = 100\nPROP(\"Water.VOF_DHSAT\") = 2.3E6\n"
       "PROP(\"Water.Cond\") = 0.6\nPROP(\"Water.CP\") = 4200\n";
   const std::vector<Case> cases = {
-      // The step's start: the mixture properties of the smoothed field.
-      {"vertex-interpolation step", column("", "", ""), {"C1", "C420", "uskSmoothVOF"}},
-      // Without the smoothed properties the first sweep runs the step and its correction loop
-      // on the compiled grid up to the smoothing.
-      {"the step and its correction loop",
-       column("L(\"IsSMO_VOFPROP\") = F\n", "", ""),
-       {"C1", "C420", "uskSmoothVOF"}},
       {"CICSAM",
        column("C(\"ModelVOF\") = \"VOF_CICSAM\"\n", "", ""),
        {"C1", "C420", "uskStepVOF_CICSAM", "ModelVOF=VOF_CICSAM"}},

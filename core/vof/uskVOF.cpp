@@ -17,6 +17,7 @@
 #include "core/equation/acSolvers.h"
 #include "core/equation/uskBC.h"
 #include "core/equation/uskFVE.h"
+#include "core/equation/uskGrad.h"
 #include "core/equation/uskInfo.h"
 #include "core/equation/uskMaxRes.h"
 #include "core/equation/uskSrc.h"
@@ -24,6 +25,8 @@
 #include "core/grid/uskExchange.h"
 #include "core/grid/uskGeom.h"
 #include "core/grid/uskIter.h"
+#include "core/vof/uskVOFForce.h"
+#include "core/vof/uskVOFGeom.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
 #include "parall/mpReduce.h"
@@ -177,14 +180,16 @@ UskVOFPropKit propKit(HcContext& c, UskVOFState& v) {
 
 // ---- the seam ------------------------------------------------------------------------------
 
-void UskVOFSteps::uskSmoothVOF(HcContext& c, UskVOFState&) {
-  acStopNotAvailable(c, "uskSmoothVOF", "");
+void UskVOFSteps::uskSmoothVOF(HcContext& c, UskVOFState& v) {
+  hc::uskSmoothVOF(uskVOFKit(c, v));
 }
-void UskVOFSteps::uskCalcGradVOF_SMO(HcContext& c, UskVOFState&) {
-  acStopNotAvailable(c, "uskCalcGradVOF_SMO", "");
+void UskVOFSteps::uskCalcGradVOF_SMO(HcContext& c, UskVOFState& v) {
+  // The gradient model's gradient of clVOF_SMO into usgradbuf, copied into clVOF_GRAD.
+  if (c.model.NoSMO_VOF != 0) uskCalcFieldGrad(c, std::as_const(v.a.clVOF_SMO).span());
+  hc::uskCalcGradVOF_SMO(uskVOFKit(c, v));
 }
-void UskVOFSteps::uskCalcCurvVOF(HcContext& c, UskVOFState&) {
-  acStopNotAvailable(c, "uskCalcCurvVOF", "");
+void UskVOFSteps::uskCalcCurvVOF(HcContext& c, UskVOFState& v) {
+  hc::uskCalcCurvVOF(uskVOFKit(c, v));
 }
 void UskVOFSteps::uskStepVOF_CICSAM(HcContext& c, UskVOFState&) {
   acStopNotAvailable(c, "uskStepVOF_CICSAM", "");
@@ -223,6 +228,17 @@ UskVOFKit uskVOFKit(HcContext& c, UskVOFState& v) {
   k.fracCount = static_cast<i32>(frac.span().size());
   k.FBV = uskView(c.fields.usFBV, ivof);
   k.mark = uskView(c.marr.u.clMapVOFCV);
+  k.a = &v.a;
+  k.geom = uskFaceKit(c);
+  k.clgrad = &c.fields.clgrad;
+  k.ivof = ivof;
+  k.usgradbuf = &c.ugrid.grid.usgradbuf;
+  k.clAUX = &c.marr.u.clAUX;
+  k.usF4 = &c.fields.usF4;
+  k.cas = &c.cas;
+  k.os = c.tools.os;
+  k.model = &c.model;
+  k.firstStep = c.loop.NoStep <= 1;
   return k;
 }
 
@@ -695,10 +711,45 @@ void uskSolveVOF(HcContext& c, UskVOFState& v) {
 
 namespace {
 
-class VOFModel : public AcNamedModel, public AcRunEvents, public AcVarSolver {
+// The force's kit of the context and the model's arrays.
+UskVOFForceKit forceKit(HcContext& c, UskVOFState& v) {
+  UskVOFForceKit k;
+  const AcModel& m = c.model;
+  const AcIntSources& src = c.cas.Src;
+  const i32 ivof = c.cas.PhiIdx.IVOF;
+  k.g = &c.ugrid.grid;
+  k.geom = uskFaceKit(c);
+  k.gravity = src.ArxForce == 3;
+  k.tension = m.SigmaFG > 1e-10f;
+  k.DensFLU = m.DensFLU;
+  k.DensGAS = m.DensGAS;
+  k.SigmaFG = m.SigmaFG;
+  k.grav = {src.AGravX, src.AGravY, src.AGravZ};
+  k.xr = {m.CenterVOFGravCX, m.CenterVOFGravCY, m.CenterVOFGravCZ};
+  k.smoothed = m.IsSMO_VOFPROP;
+  k.SMO = uskView(std::as_const(v.a.clVOF_SMO));
+  k.lo = c.uskr.IpCVF;
+  if (v.a.clVOF_GRAD.allocated() && c.uskr.IpCVL >= c.uskr.IpCVF)
+    k.GRAD = &v.a.clVOF_GRAD(1, k.lo, 1);
+  k.VOF = uskView(std::as_const(c.fields.usF8), ivof);
+  k.vofGrad = uskGradView(c.fields.clgrad, ivof);
+  k.CURV = uskView(std::as_const(v.a.clVOF_CURV));
+  k.por = uskView(std::as_const(c.marr.u.Porous));
+  return k;
+}
+
+class VOFModel : public AcNamedModel,
+                 public AcRunEvents,
+                 public AcVarSolver,
+                 public AcTermModel,
+                 public AcFaceForce {
  public:
   VOFModel() : AcNamedModel("VOF") {}
-  void afterRead(HcContext& c) override { IVOF = c.cas.PhiIdx.IVOF; }
+  void afterRead(HcContext& c) override {
+    const AcPhiIndex& x = c.cas.PhiIdx;
+    IVOF = x.IVOF;
+    UG = {x.IUGX, x.IUGY, x.IUGZ};
+  }
   void afterGrid(HcContext& c) override {
     if (IVOF == 0) return;
     acAllocVOFArrays(c, state.a);
@@ -712,7 +763,12 @@ class VOFModel : public AcNamedModel, public AcRunEvents, public AcVarSolver {
                          "ModelMassTransfVOF=" + ft::trimr(m.ModelMassTransfVOF));
   }
   void beforeTimeLoop(HcContext& c) override {
-    if (IVOF != 0) uskVOFPropInit(c, state);
+    if (IVOF == 0) return;
+    uskVOFPropInit(c, state);
+    takeForce(c);
+  }
+  void beforeSweep(HcContext& c) override {
+    if (IVOF != 0) takeForce(c);
   }
   void afterTimeStep(HcContext& c) override {
     if (IVOF != 0) uskVOFBalance(c, state, 2);
@@ -724,9 +780,63 @@ class VOFModel : public AcNamedModel, public AcRunEvents, public AcVarSolver {
   bool solves(i32 iphi) const override { return IVOF != 0 && iphi == IVOF; }
   void solve(HcContext& c, i32) override { uskSolveVOF(c, state); }
 
+  // The cell forms of the force: into the body forces' cells when they carry it but not at the
+  // faces, else into the momentum sources when the body forces do not carry it at all.
+  bool addsTo(i32 iphi) const override { return IVOF != 0 && component(iphi) != 0; }
+  void addTerms(const UskTermInputs& in, const UskSystem& sys) override {
+    const int p = component(in.iphi);
+    const UskView<float> user = forcePlus[static_cast<std::size_t>(p - 1)];
+    if (in.forceSplit) {
+      if (body && !byFace) uskVOFForceSources(force, p, in, user);
+    } else if (!body) {
+      uskVOFForceSourceComp(force, p, in, sys, user);
+    }
+  }
+  void faceForce(i32 face, const std::array<double, 3>& d, double& normal, double& s) override {
+    if (cicsam) {
+      float out1 = 0, out2 = 0;
+      uskVOFFaceForceCICSAM(force, face, d, out1, out2);
+      normal = out1;
+      s = out2;
+      return;
+    }
+    const std::array<double, 3> F = uskVOFFaceForce(force, face, d);
+    const UskVec3& n = force.g->facexyz(face).Normal;
+    normal = F[0] * n[0] + F[1] * n[1] + F[2] * n[2];
+    s = F[0] * d[0] + F[1] * d[1] + F[2] * d[2];
+  }
+  double faceForceCorr(i32 face, double wP, double wN, double r,
+                       const std::array<double, 3>& d) override {
+    return uskVOFFaceForceCorr(force, face, wP, wN, r, d);
+  }
+
  private:
+  // 1, 2, 3 for the velocity components X, Y, Z, 0 for other variables.
+  int component(i32 iphi) const {
+    for (std::size_t d = 0; d < 3; ++d)
+      if (UG[d] != 0 && iphi == UG[d]) return static_cast<int>(d) + 1;
+    return 0;
+  }
+  // The force's kit, the way the run carries it and the user variables "force_plus_x/y/z".
+  void takeForce(HcContext& c) {
+    force = forceKit(c, state);
+    body = c.ubody.IsBodyForceVOF;
+    byFace = c.ubody.IsBodyForceVOF_byFACE;
+    cicsam = isCICSAM(c.model);
+    static constexpr std::array<const char*, 3> kNames{"force_plus_x", "force_plus_y",
+                                                       "force_plus_z"};
+    for (std::size_t d = 0; d < 3; ++d) {
+      const i32 u = acFindUserVar(c.cas, c.tools.os, kNames[d]);
+      forcePlus[d] = u != 0 ? uskView(c.fields.usF4, u) : UskView<float>{};
+    }
+  }
+
   i32 IVOF = 0;
+  std::array<i32, 3> UG{};
   UskVOFState state;
+  UskVOFForceKit force;
+  bool body = false, byFace = false, cicsam = false;
+  std::array<UskView<float>, 3> forcePlus{};
 };
 
 }  // namespace

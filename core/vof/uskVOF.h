@@ -25,7 +25,9 @@
 
 #include "core/case/acModelsState.h"
 #include "core/equation/acModelState.h"
+#include "core/grid/uskGeom.h"
 #include "core/vof/uskVOFFrac.h"
+#include "ftools/atString.h"
 
 namespace hc {
 
@@ -92,6 +94,23 @@ struct UskVOFKit {
   i32 fracCount = 0;
   UskView<double> FBV;
   UskView<std::int32_t> mark;
+  // The interface geometry's (core/vof/uskVOFGeom.h): the model's arrays (clVOF_SMO written by
+  // the smoothing, clVOF_GRAD, clVOF_CURV), the face geometry, the gradients of the PHI
+  // variables (clgrad, VOF's at ivof), the normals' buffer usgradbuf, clAUX (the smoothing's
+  // sums in columns 4 and 5), the user variables (usF4), the case (patches, special data, user
+  // variables) with its rule of names, the settings, and whether the run is in its first time
+  // step.
+  AcVOFArrays* a = nullptr;
+  UskFaceKit geom;
+  cf::Array<double, 3>* clgrad = nullptr;
+  i32 ivof = 0;
+  UskArray<UskVec3>* usgradbuf = nullptr;
+  cf::Array<float, 2>* clAUX = nullptr;
+  cf::Array<float, 2>* usF4 = nullptr;
+  const AcCase* cas = nullptr;
+  ft::OsRule os{};
+  const AcModel* model = nullptr;
+  bool firstStep = false;
 };
 // The kit of the context and the model's arrays.
 UskVOFKit uskVOFKit(HcContext& c, UskVOFState& v);

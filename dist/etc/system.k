@@ -69,4 +69,25 @@ TM_CARTES = 1
 TM_CYLIND = 2
 TM_UnCartes = 3
 TM_UnCylind = 4
+! The stretching law of a grid zone: zone(length, cells, ratio, law).
+macroint(SYM, ASYM, DNS_COS, DNS_TANH)
+SYM = 0
+ASYM = 1
+DNS_COS = 2
+DNS_TANH = 3
+! The step law of a time zone: TZone(start, end, step, output step, law).
+macroint(tsCONST)
+tsCONST = 0
+! The convection schemes of FVESheme ([Solver] and FVESheme("<variable>")).
+macroint(FVES_UPWIND, FVES_POWER, FVES_QUICK, FVES_SUPERBEE, FVES_MUSCL)
+macroint(FVES_GAMMA, FVES_SUPERMAK, FVES_BoundCD, FVES_TrueCD)
+FVES_UPWIND = 1
+FVES_POWER = 2
+FVES_QUICK = 3
+FVES_SUPERBEE = 4
+FVES_MUSCL = 5
+FVES_GAMMA = 6
+FVES_SUPERMAK = 7
+FVES_BoundCD = 8
+FVES_TrueCD = 9
 [Variables]

@@ -19,6 +19,7 @@
 #include "core/case/acPHI.h"
 #include "core/case/acVariant.h"
 #include "core/equation/acModel.h"
+#include "core/equation/stkBC.h"
 #include "core/equation/stkSystem.h"
 #include "core/equation/uskFlux.h"
 #include "core/grid/stkAccess.h"
@@ -38,13 +39,16 @@ using Lines = std::vector<std::string>;
 class SpyRow final : public hc::AcTurbRow {
  public:
   explicit SpyRow(Lines& log) : log_(log) {}
-  std::function<void(hc::HcContext&, hc::AcTurbState&)> onRead, onInit;
+  std::function<void(hc::HcContext&, hc::AcTurbState&)> onRead, onInit, onSetup;
 
   void read(hc::HcContext& c, hc::AcTurbState& s) override {
     log_.push_back("Read");
     if (onRead) onRead(c, s);
   }
-  void setup(hc::HcContext&, hc::AcTurbState&) override { log_.push_back("Setup"); }
+  void setup(hc::HcContext& c, hc::AcTurbState& s) override {
+    log_.push_back("Setup");
+    if (onSetup) onSetup(c, s);
+  }
   void free(hc::HcContext&, hc::AcTurbState&) override { log_.push_back("Free"); }
   void init(hc::HcContext& c, hc::AcTurbState& s) override {
     log_.push_back("Init");
@@ -594,6 +598,67 @@ TEST(AcTurbFaceGamma, TheRecordsValuesByVariable) {
   }
   s.WALLTUR.clear();
   EXPECT_FALSE(t.fw->treats(kUGX));
+}
+
+// The wall map through the framework's call points on a structured block with a moving floor:
+// built after the grid (the model's Setup sees the records and sets IsWallFun, which the core's
+// view takes), the wall speed refreshed once the update is allowed, the y+ table in the report
+// of a transport model, everything released at the finish.
+TEST(AcTurbFramework, WallMapAtItsCallPoints) {
+  TurbCase t(kid("TURBMODEL,0,2\nSWEEPBEFOREKE,0,5\n"));
+  t.read();
+  hc::MgStructSpec spec;
+  spec.calc = {3, 3, 1};
+  spec.width = {0.02f, 0.02f, 1.0f};
+  hc::mgStructBox(t.c, spec);
+  const hc::StkGridState& g = t.c.stk;
+  t.c.fields.F8 = hc::stkTable4<double>({g.R[0].IDF, g.R[1].IDF, g.R[2].IDF},
+                                        {g.R[0].IDL, g.R[1].IDL, g.R[2].IDL}, 5);
+  t.c.marr.s.NuG = hc::mgHeldArray(g, 1e-5f);
+  t.c.marr.s.NuTur = hc::mgHeldArray(g, 0.0f);
+  hc::AcCase& cas = t.c.cas;
+  cas.Patches.e.resize(1);
+  cas.Patches.allocated = true;
+  hc::TPatch& p = cas.Patches(1);
+  p.Name = "Floor           ";
+  p.Type = 4;
+  p.IsWall = true;
+  p.active = 1;
+  p.ixF = 2;
+  p.ixL = 4;
+  p.iyF = p.iyL = 2;
+  p.izF = p.izL = 1;
+  p.SideFlags = 4;
+  cas.VBound.e.resize(3);  // the condition and the two rows of TurbWallCond
+  cas.VBound(1).IPATCH = 1;
+  cas.VBound(1).IPHI = kUGX;
+  hc::acInitVariant(cas.VBound(1).Value, 2.0f);
+  cas.Main.NoBound = 1;
+  std::size_t seen = 0;
+  t.spies[2]->onSetup = [&](hc::HcContext&, hc::AcTurbState& s) {
+    seen = s.WALLTUR.size();
+    for (hc::TWallTur& r : s.WALLTUR) r.IsWallFun = 1;
+  };
+  t.fw->afterGrid(t.c);
+  EXPECT_EQ(seen, 3u);
+  EXPECT_EQ(t.c.turb.WALLTUR, (std::vector<i32>{1, 1, 1}));
+  EXPECT_FLOAT_EQ(hc::stkbc::wallDist(t.c.stkBC.wall, t.c.stk.held(3, 2, 1)), 0.01f);
+  hc::AcTurbState& s = t.fw->state;
+  t.c.loop.iSweep = 1;
+  t.fw->beforeSweep(t.c);
+  EXPECT_EQ(s.WALLTUR[0].VelCell, 0.0f);  // not in the first sweep of a delayed model
+  t.c.loop.iSweep = 2;
+  t.fw->beforeSweep(t.c);
+  EXPECT_FLOAT_EQ(s.WALLTUR[0].VelCell, 2.0f);
+  for (hc::TWallTur& r : s.WALLTUR) r.YPLUS = 30.0f;
+  const Lines lst = hctest::listingOf(t, [&](hc::HcContext& c) { t.fw->report(c); });
+  ASSERT_GE(lst.size(), 4u);
+  EXPECT_EQ(lst[1], "=========== Turbulence Parameters ==========");
+  EXPECT_EQ(lst[3], "   1 Floor              0.0000       0.0000       30.000       30.000    ");
+  t.fw->finish(t.c);
+  EXPECT_TRUE(s.WALLTUR.empty());
+  EXPECT_TRUE(t.c.turb.MapWALLTUR.empty());
+  EXPECT_EQ(t.c.stkBC.wall.MapWALLTUR, nullptr);
 }
 
 // ---- the listing

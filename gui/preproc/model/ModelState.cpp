@@ -28,6 +28,10 @@ bool SameAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool SameAsciiPrefix(std::string_view text, std::string_view word) {
+  return text.size() >= word.size() && SameAsciiCase(text.substr(0, word.size()), word);
+}
+
 std::string HeaderStamp(const QDateTime& t) {
   return t.toString("dd.MM.yyyy HH:mm:ss").toStdString();
 }

@@ -16,6 +16,8 @@
 
 namespace cw {
 
+class TAVariant;
+
 struct ModelState {
   explicit ModelState(UserNotifier& notifier, bool isLinux = true)
       : Notifier(&notifier), IsLinux(isLinux) {}
@@ -28,6 +30,9 @@ struct ModelState {
   std::array<float, 6> DomainBox{};
   UserNotifier* Notifier;  // the boxes of the model (not owned)
   bool IsLinux;            // the Linux rules: file names compare exactly
+  // Opens the variant dialog on a value (made, run modally and freed); set by the dialogs at
+  // start, empty without them.
+  std::function<void(TAVariant&)> EditVariant;
 };
 
 // The ProjectDir of a loaded K-file: its folder with the rules' delimiters and a final one,
@@ -55,6 +60,9 @@ struct CaseContext {
 // Whether the texts are equal but for the letter case of ASCII letters (the comparison of
 // identifiers and material names).
 bool SameAsciiCase(std::string_view a, std::string_view b);
+// Whether text begins with word, ASCII letter case aside (the kind words casebuild takes by
+// their first letters: Virt..., Zone...).
+bool SameAsciiPrefix(std::string_view text, std::string_view word);
 
 // The date and time of a header comment: the short date and long time of the Russian
 // settings, "28.12.2026 10:48:16".

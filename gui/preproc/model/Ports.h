@@ -23,6 +23,13 @@ class EditPort {
   virtual void Focus() = 0;
 };
 
+// A one-line edit with a button beside it (a variant's edit: the button opens its dialog).
+class ButtonEditPort : public EditPort {
+ public:
+  // The routine called when the user clicks the button (an empty one: none).
+  virtual void SetOnButtonClick(std::function<void()> handler) = 0;
+};
+
 // A check box.
 class CheckPort {
  public:

@@ -188,8 +188,7 @@ bool TAFile::ParseStatement() {
   } else if (value.empty()) {
     StmtValues.emplace_back();
   } else {
-    for (const std::string& piece : SplitOutsideQuotes(value))
-      StmtValues.push_back(gui::StripQuotes(ft::trim(piece)));
+    StmtValues = SplitValues(value);
     StmtValueCount = static_cast<int>(StmtValues.size());
   }
   return true;
@@ -273,6 +272,13 @@ void TAFile::ListBlockNames(std::vector<std::string>& vfNames,
     const std::string name = ft::trim(std::string_view(line).substr(4, close - 4));
     (line[1] == '$' ? blockNames : vfNames).push_back(name);
   }
+}
+
+std::vector<std::string> SplitValues(std::string_view text) {
+  std::vector<std::string> values;
+  for (const std::string& piece : SplitOutsideQuotes(text))
+    values.push_back(gui::StripQuotes(ft::trim(piece)));
+  return values;
 }
 
 bool IsBlockHeader(std::string_view line) {

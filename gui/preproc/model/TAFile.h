@@ -86,9 +86,28 @@ class TAFile {
   std::string FirstValue(std::string_view section, Match match);
 };
 
+// Tracks the section and offers each of its statements without error to take(file), which
+// tells whether it took it; the statements not taken are collected into unused. False, and
+// nothing changed, when the section is absent.
+template <class Take>
+bool ReadTrackedSection(TAFile& file, std::string_view title, std::vector<std::string>& unused,
+                        Take take) {
+  file.BeginTracking(title);
+  if (!file.FindSection(title)) return false;
+  while (file.NextStatement())
+    if (file.ErrorText.empty() && take(file)) file.MarkUsed();
+  file.CollectUnused(unused);
+  return true;
+}
+
 // Whether the line heads a block "[vf <name>]" or "[$$ <name>]" (the letters in either case),
 // whose lines are kept as they are.
 bool IsBlockHeader(std::string_view line);
+
+// The values of a value text: cut at every comma outside double quotes, each trimmed and
+// without its surrounding quotes (the values of a statement read as written, when the text
+// ends in a bracketed value that the reader took for a qualifier).
+std::vector<std::string> SplitValues(std::string_view text);
 
 // 1-based position of the last ch in text, 0 when absent.
 int LastCharPos(char ch, std::string_view text);

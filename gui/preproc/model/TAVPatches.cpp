@@ -1,6 +1,9 @@
 #include "gui/preproc/model/TAVPatches.h"
 
+#include <iterator>
 #include <utility>
+
+#include "gui/preproc/model/ListRows.h"
 
 namespace cw {
 
@@ -47,27 +50,24 @@ std::unique_ptr<TPatch> TAVPatches::NewPatch() {
 }
 
 void TAVPatches::Read(TAFile& file) {
-  file.BeginTracking(kSection);
-  for (TAVLogical* flag : {&IsWallBS, &IsCreateSF, &IsCreateSS, &IsCreateSIO})
-    flag->Read(file, kSection, flag->Name);
-  if (file.FindSection(kSection)) {
-    while (file.NextStatement()) {
-      if (!file.ErrorText.empty()) continue;
-      const std::string& q = file.StmtQualifier;
-      if (SameAsciiCase(q, "Domain")) {
-        file.MarkUsed();
-        const auto& v = file.StmtValues;
-        DomainMedium.SetByText(v[0]);
-        // Domain(2): a blocked domain names no material
-        DomainMaterial.SetText(file.StmtValueCount >= 2 ? v[1] : std::string());
-      } else if (IsPatchQualifier(q)) {
-        file.MarkUsed();
-        PatchList.push_back(NewPatch());
-        PatchList.back()->Read(file);
-      }
+  TAVLogical* const flags[] = {&IsWallBS, &IsCreateSF, &IsCreateSS, &IsCreateSIO};
+  for (TAVLogical* flag : flags) flag->Read(file, kSection, flag->Name);
+  bool taken[std::size(flags)] = {};  // a flag takes its first statement; later ones are kept
+  ReadTrackedSection(file, kSection, Extra, [&](TAFile& f) {
+    for (std::size_t i = 0; i < std::size(flags); ++i)
+      if (SameAsciiCase(f.StmtName, flags[i]->Name)) return taken[i] ? false : (taken[i] = true);
+    const std::string& q = f.StmtQualifier;
+    if (SameAsciiCase(q, "Domain")) {
+      DomainMedium.SetText(f.StmtValues[0]);
+      // Domain(2): a blocked domain names no material
+      DomainMaterial.SetText(f.StmtValueCount >= 2 ? f.StmtValues[1] : std::string());
+      return true;
     }
-  }
-  file.CollectUnused(Extra);
+    if (!IsPatchQualifier(q)) return false;
+    PatchList.push_back(NewPatch());
+    PatchList.back()->Read(f);
+    return true;
+  });
 }
 
 void TAVPatches::WriteTo(std::vector<std::string>& list) const {
@@ -77,9 +77,7 @@ void TAVPatches::WriteTo(std::vector<std::string>& list) const {
   for (const TAVLogical* flag : {&IsWallBS, &IsCreateSF, &IsCreateSS, &IsCreateSIO})
     flag->WriteTo(list);
   for (const auto& p : PatchList) p->WriteTo(list);
-  if (Extra.empty()) return;
-  list.push_back(kExtraStatementsLine);
-  list.insert(list.end(), Extra.begin(), Extra.end());
+  WriteExtraStatements(list, Extra);
 }
 
 TPatch* TAVPatches::FindPatch(const std::string& name) {
@@ -109,9 +107,7 @@ ListRow TAVPatches::GridRow(int index) const {
 
 void TAVPatches::SetGrid(ListPort* view) {
   GridView = view;
-  if (GridView == nullptr) return;
-  GridView->Clear();
-  for (int i = 0; i < Count(); ++i) GridView->AppendRow(GridRow(i));
+  if (GridView != nullptr) FillRows(*GridView, Count(), [this](int i) { return GridRow(i); });
 }
 
 void TAVPatches::UpdateRow(int index) {
@@ -122,10 +118,7 @@ int TAVPatches::AddPatch() {
   PatchList.push_back(NewPatch());
   State->ProjectChanged = true;
   const int index = Count() - 1;
-  if (GridView != nullptr) {
-    GridView->AppendRow(GridRow(index));
-    GridView->Select(index);
-  }
+  if (GridView != nullptr) AppendSelected(GridView, index, GridRow(index));
   return index;
 }
 
@@ -137,8 +130,7 @@ void TAVPatches::CopyPatch(int index) {
 }
 
 void TAVPatches::DeletePatch() {
-  if (GridView == nullptr || GridView->SelectedCount() != 1) return;
-  const int i = GridView->SelectedIndex();
+  const int i = OneSelectedRow(GridView);
   if (i < 0 || i >= Count()) return;
   PatchList.erase(PatchList.begin() + i);
   GridView->DeleteRow(i);
@@ -146,8 +138,8 @@ void TAVPatches::DeletePatch() {
 }
 
 void TAVPatches::MovePatch(int direction) {
-  if (GridView == nullptr || GridView->SelectedCount() != 1) return;
-  const int i = GridView->SelectedIndex();
+  const int i = OneSelectedRow(GridView);
+  if (i < 0) return;
   State->ProjectChanged = true;
   const int j = direction == 1 ? i + 1 : i - 1;
   if (i < 0 || i >= Count() || j < 0 || j >= Count()) return;
@@ -160,10 +152,10 @@ void TAVPatches::MovePatch(int direction) {
 void TAVPatches::SetListView(ListPort* view) {
   ListView = view;
   if (ListView == nullptr) return;
-  ListView->Clear();
-  for (const auto& p : PatchList)
-    ListView->AppendRow(
-        {p->Name.Text, {PatchTypeText(p->PatchType.GetIndex()), p->Kind.GetIdent()}, p->Checked});
+  FillRows(*ListView, Count(), [this](int i) -> ListRow {
+    const TPatch& p = *PatchList[i];
+    return {p.Name.Text, {PatchTypeText(p.PatchType.GetIndex()), p.Kind.GetIdent()}, p.Checked};
+  });
 }
 
 }  // namespace cw

@@ -20,9 +20,6 @@ namespace cw {
 // The items of TAVPatches.DomainMedium.
 enum class DomainMediumItem : int { Flow = 0, Struct = 1, Block = 2 };
 
-// The line before the kept statements of a section.
-inline constexpr char kExtraStatementsLine[] = "!--- Расширенные операторы ---";
-
 // The column headings of the main window's patch list and of the patches dialog's list.
 inline const std::vector<std::string> kPatchListColumns = {"Имя", "Тип патча", "Геометрия"};
 inline const std::vector<std::string> kPatchGridColumns = {

@@ -48,15 +48,42 @@ int LogicalOf(std::string_view text) {
 
 }  // namespace
 
-std::string ReadErrorText(std::string_view section, std::string_view key, std::string_view value) {
+std::string StatementErrorText(std::string_view section, std::string_view key) {
   std::string t = "Ошибка в операторе= \"";
   t += key;
   t += "\",\nСекция= \"";
   t += section;
-  t += "\",\nЗначение= \"";
+  t += '"';
+  return t;
+}
+
+std::string ReadErrorText(std::string_view section, std::string_view key, std::string_view value) {
+  std::string t = StatementErrorText(section, key);
+  t += ",\nЗначение= \"";
   t += value;
   t += '"';
   return t;
+}
+
+std::string BracketedHeader(std::string_view prefix, std::string_view name) {
+  std::string h = "[";  // appended: GCC 12 warns wrongly about operator+ here
+  h += prefix;
+  h += name;
+  h += ']';
+  return h;
+}
+
+void WriteSectionHeader(std::vector<std::string>& list, std::string_view name, bool framed) {
+  const std::string rule = "!!" + std::string(76, '=') + "!!";
+  if (framed) list.push_back(rule);
+  list.push_back(BracketedHeader("", name));
+  if (framed) list.push_back(rule);
+}
+
+void WriteExtraStatements(std::vector<std::string>& list, const std::vector<std::string>& extras) {
+  if (extras.empty()) return;
+  list.emplace_back(kExtraStatementsMarker);
+  for (const std::string& s : extras) gui::AddWrappedLine(list, s, kStatementWidth);
 }
 
 void TAValue::WriteStatement(std::vector<std::string>& list, bool differs,
@@ -127,10 +154,15 @@ void TAVNumber<T>::Read(TAFile& file, std::string_view section, std::string_view
     return;
   }
   const std::string text = file.StmtValueText;
-  if (SetText(text)) return;
-  State->Notifier->ErrorBox(ReadErrorText(section, key, text));
+  if (!TakeText(text)) State->Notifier->ErrorBox(ReadErrorText(section, key, text));
+}
+
+template <class T>
+bool TAVNumber<T>::TakeText(const std::string& text) {
+  if (SetText(text)) return true;
   Text = text;
   Kept = true;
+  return false;
 }
 
 template <class T>
@@ -375,7 +407,7 @@ void TAVSelect::Read(TAFile& file, std::string_view section, std::string_view ke
   Mode = mode;
   const std::string v = mode == 2 ? file.GetCallValue(section, key) : file.GetValue(section, key);
   if (v != "?") {
-    SetByText(v);
+    SetText(v);
     return;
   }
   Stated = Kept = false;
@@ -383,7 +415,7 @@ void TAVSelect::Read(TAFile& file, std::string_view section, std::string_view ke
   Index = Default;
 }
 
-void TAVSelect::SetByText(const std::string& text) {
+void TAVSelect::SetText(const std::string& text) {
   const int i = ItemOf(text);
   Stated = true;
   Kept = i < 0;
@@ -396,6 +428,7 @@ void TAVSelect::SetByIdent(std::string_view ident) {
   Index = i >= 0 ? i : Default;
   Stated = true;
   Kept = false;
+  KeptText.clear();
 }
 
 void TAVSelect::Assign(const TAVSelect& source) {

@@ -78,6 +78,9 @@ class TAVNumber : public TAValue {
   void Read(TAFile& file, std::string_view section, std::string_view key);
   // Evaluates the text; on success Value and Text take it, else the default and its text.
   bool SetText(const std::string& text);
+  // SetText, but a text that fails is kept (Value the default): the reading of a value that
+  // shows no box. False when it failed.
+  bool TakeText(const std::string& text);
   // Re-evaluates Text (a changed macro takes effect); a text that fails now is kept, Value the
   // default.
   T GetValue();
@@ -180,12 +183,9 @@ class TAVSelect : public TAValue {
   void Read(TAFile& file, std::string_view section, std::string_view key, int mode);
   // The identifier's item (letter case aside), else the default.
   void SetByIdent(std::string_view ident);
-  // A value read from a statement: its identifier's item or (with codes) the item of the
-  // code it evaluates to; a text that names no item is kept (Index the default).
-  void SetByText(const std::string& text);
-  // The identifier as written: the kept text, or the code where a macro of the case hides
-  // the system macro.
-  std::string WrittenIdent() const;
+  // The item of a read text: an identifier, else (with codes) the code its value gives; a text
+  // that names no item is kept (the default item selected).
+  void SetText(const std::string& text);
   int GetIndex() const { return Index; }
   const std::string& GetIdent() const { return Idents[Index]; }
   const std::string& GetCaption() const { return Captions[Index]; }
@@ -194,6 +194,9 @@ class TAVSelect : public TAValue {
   // Binds the combo box (none: unbinds): keeps its handler, fills its captions, selects Index.
   void SetCombo(ComboPort* combo);
   void ComboChange();
+  // The identifier as written: its code where a macro of the case hides the system macro; the
+  // text as read while Kept.
+  std::string WrittenIdent() const;
 
  private:
   int FindIdent(std::string_view ident) const;
@@ -204,5 +207,18 @@ class TAVSelect : public TAValue {
 // The box of a read value that failed: "Ошибка в операторе= "<key>"," and the section and
 // value lines.
 std::string ReadErrorText(std::string_view section, std::string_view key, std::string_view value);
+// Its first two lines: "Ошибка в операторе= "<key>"," and "Секция= "<section>"" (the box of a
+// variant of an unknown kind).
+std::string StatementErrorText(std::string_view section, std::string_view key);
+
+// "[" + prefix + name + "]": the header of a section or a user block.
+std::string BracketedHeader(std::string_view prefix, std::string_view name);
+// Appends the section header "[<name>]"; framed, between two rule lines of 80 characters.
+void WriteSectionHeader(std::vector<std::string>& list, std::string_view name, bool framed);
+
+// The marker line of the statements of a section that no reader took.
+inline constexpr char kExtraStatementsMarker[] = "!--- Расширенные операторы ---";
+// Nothing when there are none; else the marker and each statement, wrapped at 80.
+void WriteExtraStatements(std::vector<std::string>& list, const std::vector<std::string>& extras);
 
 }  // namespace cw

@@ -100,9 +100,9 @@ void TPatch::ReadValues(TAFile& file, std::vector<std::string>& errors) {
   const K kind = GetKind();
   if (!enough(kind == K::DPatch ? 3 : 8)) return;
   Name.SetText(value(1));
-  PatchType.SetByText(value(2));
+  PatchType.SetText(value(2));
   if (kind == K::DPatch) {
-    Side.SetByText(value(3));
+    Side.SetText(value(3));
     UpdateGeometry();
     return;
   }
@@ -117,7 +117,7 @@ void TPatch::ReadValues(TAFile& file, std::vector<std::string>& errors) {
   }
   if (type == T::Surface) {
     if (!enough(9)) return;
-    SurfSide.SetByText(value(9));
+    SurfSide.SetText(value(9));
     UpdateGeometry();
     return;
   }
@@ -127,7 +127,7 @@ void TPatch::ReadValues(TAFile& file, std::vector<std::string>& errors) {
       if (!enough(10)) return;
       // a file that cannot be read is shown, and the statement goes on
       if (!SetGeoFile(value(9), kGeoContour)) errors.push_back(kPatch2GRError);
-      Direction.SetByText(value(10));
+      Direction.SetText(value(10));
       j = 11;
       break;
     case K::Patch3D:
@@ -137,7 +137,7 @@ void TPatch::ReadValues(TAFile& file, std::vector<std::string>& errors) {
       break;
     case K::RotPatch:
       if (!enough(10)) return;
-      Axis.SetByText(value(9));
+      Axis.SetText(value(9));
       SetNumberText(Angle, value(10));
       j = 11;
       break;

@@ -12,7 +12,9 @@
 
 namespace cw::testing {
 
-class FakeEdit : public EditPort {
+// An edit of either port (with a button or without).
+template <class Port>
+class FakeEditOf : public Port {
  public:
   std::string Text;
   std::function<void()> OnExit;
@@ -26,6 +28,21 @@ class FakeEdit : public EditPort {
   void TypeAndLeave(const std::string& text) {
     Text = text;
     if (OnExit) OnExit();
+  }
+};
+
+using FakeEdit = FakeEditOf<EditPort>;
+
+class FakeButtonEdit : public FakeEditOf<ButtonEditPort> {
+ public:
+  std::function<void()> OnButtonClick;
+
+  void SetOnButtonClick(std::function<void()> handler) override {
+    OnButtonClick = std::move(handler);
+  }
+  // The user clicks the button.
+  void ClickButton() {
+    if (OnButtonClick) OnButtonClick();
   }
 };
 

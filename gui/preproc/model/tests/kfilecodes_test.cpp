@@ -82,6 +82,19 @@ const std::map<std::string, std::function<std::string(const std::string&)>>& KFi
          return PatchesKFile("Box = Domain(10, Water)\nC = 2DPATCH(C, 10, 1, 1, 1, 1, 1, 1, sq, " +
                              v + ", Water)\n");
        }},
+      {"Zone",
+       [](const std::string& v) {
+         return cbtest::kfile({.tail = "[XR Grid]\n zone(1, 4, 1.5, " + v + ")\n"});
+       }},
+      {"TZone",
+       [](const std::string& v) {
+         return cbtest::kfile({.main = "PrefixResFiles = t\nTypeMesh = 1\nIsSteady = F\n",
+                               .tail = "[Time Grid]\nTZone(0, 1, 0.1, 1, " + v + ")\n"});
+       }},
+      {"FVESheme",
+       [](const std::string& v) {
+         return cbtest::kfile({.phi = "Used(P)\nFVESheme(\"P\") = " + v + "\n"});
+       }},
   };
   return k;
 }
