@@ -17,6 +17,19 @@ struct KFileCode {
 inline constexpr KFileCode kTypeMeshCodes[] = {
     {"TM_CARTES", 1}, {"TM_CYLIND", 2}, {"TM_UnCartes", 3}, {"TM_UnCylind", 4}};
 
+// [Patches]: the type of a patch statement (value 2), in the order of casewright's lists.
+inline constexpr KFileCode kPatchTypeCodes[] = {
+    {"BlockWall", 1}, {"Block", 2},  {"BSWall", 3}, {"BS", 4},     {"Flow", 10},
+    {"Struct", 8},    {"Porous", 9}, {"Point", 7},  {"Volume", 5}, {"Surface", 6}};
+// The medium of Domain(medium, material): the macros of the same patch types.
+inline constexpr KFileCode kDomainMediumCodes[] = {{"Flow", 10}, {"Struct", 8}, {"Block", 2}};
+// The domain side of a DPatch: the direction of its normal, + at the high end.
+inline constexpr KFileCode kSideCodes[] = {{"W_BS", -1}, {"E_BS", 1},  {"S_BS", -2},
+                                           {"N_BS", 2},  {"L_BS", -3}, {"H_BS", 3}};
+// The side of a Surface patch.
+inline constexpr KFileCode kSurfSideCodes[] = {{"SurfUP", 1}, {"SurfDOWN", -1}};
+// The extrusion axis of a 2DPatch.
+inline constexpr KFileCode kDirectionCodes[] = {{"X_DIR", 1}, {"Y_DIR", 2}, {"Z_DIR", 3}};
 // The stretching law of a grid zone, value 4 of zone(length, cells, ratio, law) in [XR Grid],
 // [YFI Grid] and [ZZ Grid] (the kinds of casebuild's axis builder).
 inline constexpr KFileCode kGridLawCodes[] = {
@@ -42,6 +55,11 @@ struct KFileCodeTable {
 // Every enumeration of this file.
 inline constexpr KFileCodeTable kKFileCodeTables[] = {
     {"Main", "TypeMesh", kTypeMeshCodes},
+    {"Patches", "PatchType", kPatchTypeCodes},
+    {"Patches", "DomainMedium", kDomainMediumCodes},
+    {"Patches", "Side", kSideCodes},
+    {"Patches", "SurfSide", kSurfSideCodes},
+    {"Patches", "Direction", kDirectionCodes},
     {"XR Grid", "Zone", kGridLawCodes},
     {"Time Grid", "TZone", kTimeStepLawCodes},
     {"PHI Variables", "FVESheme", kFVESchemeCodes},

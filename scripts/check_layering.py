@@ -67,7 +67,7 @@ RULES = {
     **{g: OS_FTOOLS_CASEFILE + GUI_BASE for g in
        ["gui/shell", "gui/monitor", "gui/postview", "gui/viewers", "gui/editors"]},
     # casewright's case model is headless: the core library and the shared units' text routines.
-    "gui/preproc/model": OS_FTOOLS_CASEFILE + ["gui/common"],
+    "gui/preproc/model": OS_FTOOLS_CASEFILE + ["gui/common", "gui/scene"],
     "gui/preproc": OS_FTOOLS_CASEFILE + GUI_BASE + ["gui/preproc/model"],
     "utility": OS_FTOOLS_CASEFILE,
 }

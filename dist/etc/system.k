@@ -38,6 +38,31 @@ BC_GST = -1.76E22
 BC_PIG = -1.76E22
 ! Identifiers of enumerations that casewright writes where a key takes a number
 ! (casefile/kfilecodes.h).
+! [Patches]: the patch types (Domain's media Flow, Struct and Block among them), the domain
+! sides of DPATCH, the sides of a Surface patch and the axes of 2DPATCH.
+macroint(BlockWall, Block, BSWall, BS, Volume, Surface, Point, Struct, Porous, Flow)
+BlockWall = 1
+Block = 2
+BSWall = 3
+BS = 4
+Volume = 5
+Surface = 6
+Point = 7
+Struct = 8
+Porous = 9
+Flow = 10
+macroint(W_BS, E_BS, S_BS, N_BS, L_BS, H_BS, SurfUP, SurfDOWN, X_DIR, Y_DIR, Z_DIR)
+W_BS = -1
+E_BS = 1
+S_BS = -2
+N_BS = 2
+L_BS = -3
+H_BS = 3
+SurfUP = 1
+SurfDOWN = -1
+X_DIR = 1
+Y_DIR = 2
+Z_DIR = 3
 ! TypeMesh of [Main]: the grid kind.
 macroint(TM_CARTES, TM_CYLIND, TM_UnCartes, TM_UnCylind)
 TM_CARTES = 1

@@ -17,6 +17,37 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// The code of an identifier of the [Patches] tables, or of the number.
+int CodeOf(const std::string& v) {
+  for (const cf::KFileCodeTable& t : cf::kKFileCodeTables)
+    if (std::string_view(t.Section) == "Patches")
+      for (const cf::KFileCode& c : t.Codes)
+        if (v == c.Ident) return c.Code;
+  return std::stoi(v);
+}
+
+// A case of 2 x 2 x 2 cells with the [Patches] lines (a contour sq.2gr in its folder) and a
+// Struct patch of Steel.
+std::string PatchesKFile(const std::string& patches) {
+  return cbtest::kfile({.tail =
+                            "[XR Grid]\nZone(1) = 2, 2, 1, 1\n[YFI Grid]\nZone(1) = 2, 2, 1, 1\n"
+                            "[ZZ Grid]\nZone(1) = 2, 2, 1, 1\n",
+                        .patches = patches + "H = PATCH(H, 8, 1, 1, 1, 1, 1, 1, Steel)\n",
+                        .properties = "PROP(\"Water.Dens\") = 1000\nPROP(\"Steel.Dens\") = 7800\n",
+                        .porous = "InterFace(\"Z\") = Internal(Mesh)\nL2Model(\"Z\") = Tubes\n"});
+}
+
+// A statement of the type v that casebuild accepts.
+std::string PatchOfType(const std::string& v) {
+  static const std::map<int, std::string> rest = {
+      {1, "0, 0, 0, 1, 1, 1"},           {2, "0, 0, 0, 1, 1, 1"},
+      {3, "0, 0, 0, 0, 1, 1"},           {4, "0, 0, 0, 0, 1, 1"},
+      {5, "0, 0, 0, 1, 1, 1"},           {6, "1, 1, 1, 0, 1, 1, 1"},
+      {7, "1, 1, 1, 0, 0, 0"},           {8, "0, 0, 0, 1, 1, 1, Steel"},
+      {9, "0, 0, 0, 1, 1, 1, Steel, Z"}, {10, "0, 0, 0, 1, 1, 1, Water"}};
+  return "Box = Domain(10, Water)\nP = PATCH(P, " + v + ", " + rest.at(CodeOf(v)) + ")\n";
+}
+
 // For each table's key, a K-file that compiles with every one of its values in place of V.
 const std::map<std::string, std::function<std::string(const std::string&)>>& KFiles() {
   static const std::map<std::string, std::function<std::string(const std::string&)>> k = {
@@ -25,6 +56,31 @@ const std::map<std::string, std::function<std::string(const std::string&)>>& KFi
          return cbtest::kfile({.main = "PrefixResFiles = t\nTypeMesh = " + v + "\n",
                                .patches = cbtest::kWaterPatches,
                                .properties = cbtest::kWaterProperty});
+       }},
+      // [Patches]: the patch types each in a statement that takes it, the domain's media, the
+      // sides of DPATCH and of a Surface patch, the axes of 2DPATCH
+      {"PatchType", [](const std::string& v) { return PatchesKFile(PatchOfType(v)); }},
+      {"DomainMedium",
+       [](const std::string& v) {
+         return PatchesKFile("Box = Domain(" + v + ", " +
+                             (CodeOf(v) == 2   ? ""
+                              : CodeOf(v) == 8 ? "Steel"
+                                               : "Water") +
+                             ")\nPool = PATCH(Pool, 10, 0, 0, 0, 1, 1, 1, Water)\n");
+       }},
+      {"Side",
+       [](const std::string& v) {
+         return PatchesKFile("Box = Domain(10, Water)\nS = DPATCH(S, 4, " + v + ")\n");
+       }},
+      {"SurfSide",
+       [](const std::string& v) {
+         return PatchesKFile("Box = Domain(10, Water)\nS = PATCH(S, 6, 1, 1, 1, 0, 1, 1, " + v +
+                             ")\n");
+       }},
+      {"Direction",
+       [](const std::string& v) {
+         return PatchesKFile("Box = Domain(10, Water)\nC = 2DPATCH(C, 10, 1, 1, 1, 1, 1, 1, sq, " +
+                             v + ", Water)\n");
        }},
       {"Zone",
        [](const std::string& v) {
@@ -59,6 +115,7 @@ TEST(KFileCodes, EveryIdentifierIsAnIntegerMacroOfSystemK) {
 
 TEST(KFileCodes, CasebuildCompilesTheIdentifiersAsTheirNumbers) {
   cbtest::Sandbox sb("cw_kfilecodes");
+  sb.file("sq.2gr", "0, 0\n1, 0\n1, 1\n0, 1\n");
   for (const cf::KFileCodeTable& t : cf::kKFileCodeTables) {
     const auto k = KFiles().find(t.Key);
     ASSERT_NE(k, KFiles().end()) << "no K-file for " << t.Key;
