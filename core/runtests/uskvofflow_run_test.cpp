@@ -228,7 +228,14 @@ TEST(UskVOFFlowRun, DamBreakFrontFollowsMartinAndMoyce) {
   const Tank t{5 * kA, 4 * kA, 100, 80, kA, 2 * kA, 0.0005, 3.0 / tScale, 0.2 / tScale, ""};
   const double h = kA / 20;
   std::map<int, std::vector<std::pair<double, double>>> fronts;  // by parts: (T, Z)
-  for (const int parts : {0, 4}) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers slow a run some five times: the serial run alone there; the plain build
+  // compares the 4-process run.
+  const std::array kParts{0};
+#else
+  const std::array kParts{0, 4};
+#endif
+  for (const int parts : kParts) {
     SCOPED_TRACE(parts);
     Sandbox box("uskvofflow_dambreak" + std::to_string(parts));
     ASSERT_EQ(compileAndRun(box, t, parts), 0);
@@ -259,6 +266,7 @@ TEST(UskVOFFlowRun, DamBreakFrontFollowsMartinAndMoyce) {
     const double z = at(fronts[0], p.T - kReleaseLag);
     EXPECT_NEAR(z, p.Z, (p.T >= 1 ? 0.05 : 0.10) * p.Z) << "T " << p.T;
   }
+  if (fronts.count(4) == 0) return;
   ASSERT_EQ(fronts[4].size(), fronts[0].size());
   for (std::size_t i = 0; i < fronts[0].size(); ++i)
     EXPECT_NEAR(fronts[4][i].second, fronts[0][i].second, 1.0 / 20 + 1e-9)
