@@ -96,6 +96,15 @@ function(kv_mpirun var ranks)
       ${MPIEXEC_NUMPROC_FLAG} ${ranks} PARENT_SCOPE)
 endfunction()
 
+# kv_mpirun_launcher(<var>): the mpirun command line without the rank count, its words joined by
+# "|", as the run tests take it (KV_MPIRUN; each run adds its own count).
+function(kv_mpirun_launcher var)
+  kv_mpirun(cmd 1)
+  list(POP_BACK cmd)
+  string(JOIN "|" cmd ${cmd})
+  set(${var} "${cmd}" PARENT_SCOPE)
+endfunction()
+
 # kv_mpi_test_properties(<test> <ranks>): timeout, processors and environment of an MPI test.
 function(kv_mpi_test_properties test ranks)
   set(env OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 GTEST_COLOR=no
