@@ -77,16 +77,10 @@ std::string TAPOROUS::SetParams(const std::vector<std::string>& lines) {
 
 TAPOROUSES::TAPOROUSES(ModelState& state, TAMacros& macros, TAVPatches& patches,
                        TAVirtFunctions* virtFunctions)
-    : VirtFunctions(virtFunctions), Patches(&patches), State(&state), Macros(&macros) {}
+    : TANamedList(state), VirtFunctions(virtFunctions), Patches(&patches), Macros(&macros) {}
 
 std::string PorousZoneQuestion(const std::string& zone) {
   return "Для пористой зоны \"" + zone + "\" отсутствует патч!\nУдалить эту зону и ее настройки?";
-}
-
-int TAPOROUSES::IndexOf(const std::string& name) const {
-  for (int i = 0; i < Count(); ++i)
-    if (SameAsciiCase(Items[i].Name, name)) return i;
-  return -1;
 }
 
 void TAPOROUSES::SyncWithPatches(bool changed) {
@@ -141,15 +135,6 @@ ListRow TAPOROUSES::RowOf(int index) const {
           {z.InterFace.Text, z.L2Model.WrittenIdent(), std::to_string(z.ParamNames.size()),
            z.MassMode.WrittenIdent()},
           false};
-}
-
-void TAPOROUSES::SetListView(ListPort* view) {
-  ListView = view;
-  if (view != nullptr) FillRows(*view, Count(), [this](int i) { return RowOf(i); });
-}
-
-void TAPOROUSES::UpdateItem(int index) {
-  if (ListView != nullptr) ListView->SetRow(index, RowOf(index));
 }
 
 // --- properties ---
@@ -311,34 +296,9 @@ void TAUVECTORS::WriteTo(std::vector<std::string>& list) const {
   WriteExtraStatements(list, Extra);
 }
 
-int TAUVECTORS::Add(const std::string& name, bool changed) {
-  Items.push_back({name, {}});
-  if (changed) State->ProjectChanged = true;
-  const int i = Count() - 1;
-  AppendSelected(ListView, i, RowOf(i));
-  return i;
-}
-
-void TAUVECTORS::Rename(int index, const std::string& name) {
-  RenameEntry(Items.at(index).Name, name, *State);
-}
-
-void TAUVECTORS::DeleteSelected() {
-  DeleteSelectedEntry(Items, ListView, *State);
-}
-
 ListRow TAUVECTORS::RowOf(int index) const {
   const TVectorEntry& e = Items[index];
   return {e.Name, {e.Vector.VX, e.Vector.VY, e.Vector.VZ}, false};
-}
-
-void TAUVECTORS::SetListView(ListPort* view) {
-  ListView = view;
-  if (view != nullptr) FillRows(*view, Count(), [this](int i) { return RowOf(i); });
-}
-
-void TAUVECTORS::UpdateItem(int index) {
-  if (ListView != nullptr) ListView->SetRow(index, RowOf(index));
 }
 
 }  // namespace cw

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/preproc/model/ListRows.h"
 #include "gui/preproc/model/ModelState.h"
 #include "gui/preproc/model/Ports.h"
 #include "gui/preproc/model/TAFile.h"
@@ -50,7 +51,7 @@ struct TPorousEntry {
   std::unique_ptr<TAPOROUS> Zone;
 };
 
-class TAPOROUSES {
+class TAPOROUSES : public TANamedList<TPorousEntry, TAPOROUSES> {
  public:
   TAPOROUSES(ModelState& state, TAMacros& macros, TAVPatches& patches,
              TAVirtFunctions* virtFunctions);
@@ -58,8 +59,6 @@ class TAPOROUSES {
   TAPOROUSES& operator=(const TAPOROUSES&) = delete;
 
   TAVirtFunctions* VirtFunctions;  // not owned
-  ListPort* ListView = nullptr;    // not owned
-  std::vector<TPorousEntry> Items;
   TAVPatches* Patches;             // not owned
   std::vector<std::string> Extra;  // the statements no zone took, as read
 
@@ -69,18 +68,12 @@ class TAPOROUSES {
   // The zones of the patches, then [Porous Models] (tracked).
   void Read(TAFile& file);
   void WriteTo(std::vector<std::string>& list);
-  int Count() const { return static_cast<int>(Items.size()); }
   TAPOROUS& GetItem(int index) { return *Items.at(index).Zone; }
-  const std::string& GetName(int index) const { return Items.at(index).Name; }
   void Delete(int index, bool changed);
-  // Binds the view (null unbinds): zone; InterFace, L2Model, parameter count, MassMode.
-  void SetListView(ListPort* view);
-  void UpdateItem(int index);
+  // Zone; InterFace, L2Model, parameter count, MassMode.
+  ListRow RowOf(int index) const;
 
  private:
-  int IndexOf(const std::string& name) const;
-  ListRow RowOf(int index) const;
-  ModelState* State;
   TAMacros* Macros;
 };
 
@@ -164,32 +157,22 @@ struct TVectorEntry {
   TAUVECTOR Vector;
 };
 
-class TAUVECTORS {
+class TAUVECTORS : public TANamedList<TVectorEntry, TAUVECTORS> {
  public:
-  explicit TAUVECTORS(ModelState& state) : State(&state) {}
+  explicit TAUVECTORS(ModelState& state) : TANamedList(state) {}
   TAUVECTORS(const TAUVECTORS&) = delete;
   TAUVECTORS& operator=(const TAUVECTORS&) = delete;
 
-  ListPort* ListView = nullptr;  // not owned
-  std::vector<TVectorEntry> Items;
   std::vector<std::string> Extra;  // the statements no reader took, as read
 
   // [Vector Variables], tracked: every statement whose qualifier begins with Vect.
   void Read(TAFile& file);
   void WriteTo(std::vector<std::string>& list) const;
-  int Count() const { return static_cast<int>(Items.size()); }
   TAUVECTOR& GetItem(int index) { return Items.at(index).Vector; }
-  const std::string& GetName(int index) const { return Items.at(index).Name; }
-  int Add(const std::string& name, bool changed);
-  void Rename(int index, const std::string& name);
-  void DeleteSelected();
-  // Binds the view (null unbinds): name; VX, VY, VZ.
-  void SetListView(ListPort* view);
-  void UpdateItem(int index);
-
- private:
+  // A vector of components none at the end, its row selected; changed: the case is changed.
+  int Add(const std::string& name, bool changed) { return AppendEntry({name, {}}, changed); }
+  // Name; VX, VY, VZ.
   ListRow RowOf(int index) const;
-  ModelState* State;
 };
 
 }  // namespace cw

@@ -96,28 +96,24 @@ bool TASPEDAT::ReadValue(const std::string& name, TAFile& file) {
 
 void TASPEDAT::WriteTo(const std::string& name, std::vector<std::string>& list) {
   const std::string key = std::string(1, Kind) + "(\"" + name + "\")";
+  const auto write = [&](auto& value) {
+    value.Name = key;
+    value.WriteTo(list);
+  };
   switch (Kind) {
     case 'R':
-      RealValue.Name = key;
-      RealValue.WriteTo(list);
-      break;
+      return write(RealValue);
     case 'I':
-      IntValue.Name = key;
-      IntValue.WriteTo(list);
-      break;
+      return write(IntValue);
     case 'C':
-      TextValue.Name = key;
-      TextValue.WriteTo(list);
-      break;
+      return write(TextValue);
     case 'L':
-      LogicalValue.Name = key;
-      LogicalValue.WriteTo(list);
-      break;
+      return write(LogicalValue);
     case 'V':
       list.push_back(key + " = vec(" + VX.Text + "," + VY.Text + "," + VZ.Text + ")");
-      break;
+      return;
     default:
-      break;
+      return;
   }
 }
 
@@ -139,7 +135,7 @@ std::string TASPEDAT::ValueText() const {
 }
 
 TASPEDATS::TASPEDATS(ModelState& state, TAMacros& macros, char kind)
-    : Macros(&macros), Kind(kind), State(&state) {}
+    : TANamedList(state), Macros(&macros), Kind(kind) {}
 
 void TASPEDATS::Read(TAFile& file) {
   if (!file.FindSection("Special Data")) return;
@@ -156,39 +152,12 @@ void TASPEDATS::WriteTo(std::vector<std::string>& list) {
   for (TSpeDatEntry& e : Items) e.Item->WriteTo(e.Name, list);
 }
 
-int TASPEDATS::IndexOf(const std::string& name) const {
-  for (int i = 0; i < Count(); ++i)
-    if (SameAsciiCase(Items[i].Name, name)) return i;
-  return -1;
-}
-
 int TASPEDATS::Add(const std::string& name, bool changed) {
-  Items.push_back({name, std::make_unique<TASPEDAT>(*State, *Macros, Kind)});
-  if (changed) State->ProjectChanged = true;
-  const int i = Count() - 1;
-  AppendSelected(ListView, i, RowOf(i));
-  return i;
-}
-
-void TASPEDATS::Rename(int index, const std::string& name) {
-  RenameEntry(Items.at(index).Name, name, *State);
-}
-
-void TASPEDATS::DeleteSelected() {
-  DeleteSelectedEntry(Items, ListView, *State);
+  return AppendEntry({name, std::make_unique<TASPEDAT>(*State, *Macros, Kind)}, changed);
 }
 
 ListRow TASPEDATS::RowOf(int index) const {
   return {Items[index].Name, {Items[index].Item->ValueText()}, false};
-}
-
-void TASPEDATS::SetListView(ListPort* view) {
-  ListView = view;
-  if (view != nullptr) FillRows(*view, Count(), [this](int i) { return RowOf(i); });
-}
-
-void TASPEDATS::UpdateItem(int index) {
-  if (ListView != nullptr) ListView->SetRow(index, RowOf(index));
 }
 
 void ReadSpecialData(TAFile& file, std::span<TASPEDATS* const> lists,
@@ -274,13 +243,7 @@ void TAUSER::Assign(const TAUSER& other) {
 }
 
 TAUSERS::TAUSERS(ModelState& state, TAVirtFunctions* virtFunctions, int kind)
-    : VirtFunctions(virtFunctions), Kind(kind), State(&state) {}
-
-int TAUSERS::IndexOf(const std::string& name) const {
-  for (int i = 0; i < Count(); ++i)
-    if (SameAsciiCase(Items[i].Name, name)) return i;
-  return -1;
-}
+    : TANamedList(state), VirtFunctions(virtFunctions), Kind(kind) {}
 
 void TAUSERS::Read(TAFile& file) {
   ReadTrackedSectionTwice(
@@ -288,7 +251,8 @@ void TAUSERS::Read(TAFile& file) {
       [this](TAFile& f) {
         if (!SameAsciiPrefix(f.StmtQualifier, "Used")) return false;
         for (const std::string& name : f.StmtValues)
-          if (!name.empty()) Append(name, std::make_unique<TAUSER>(*State, VirtFunctions));
+          if (!name.empty())
+            Items.push_back({name, std::make_unique<TAUSER>(*State, VirtFunctions)});
         return true;
       },
       [this](TAFile& f) {
@@ -305,33 +269,14 @@ void TAUSERS::WriteTo(std::vector<std::string>& list) {
   WriteExtraStatements(list, Extra);
 }
 
-int TAUSERS::Append(const std::string& name, std::unique_ptr<TAUSER> user) {
-  Items.push_back({name, std::move(user)});
-  return Count() - 1;
-}
-
 int TAUSERS::Add(const std::string& name, bool changed) {
-  const int i = Append(name, std::make_unique<TAUSER>(*State, VirtFunctions));
-  if (changed) State->ProjectChanged = true;
-  AppendSelected(ListView, i, RowOf(i));
-  return i;
+  return AppendEntry({name, std::make_unique<TAUSER>(*State, VirtFunctions)}, changed);
 }
 
 int TAUSERS::Duplicate(int index) {
   auto copy = std::make_unique<TAUSER>(*State, VirtFunctions);
   copy->Assign(*Items.at(index).User);
-  const int i = Append(Items[index].Name, std::move(copy));
-  State->ProjectChanged = true;
-  AppendSelected(ListView, i, RowOf(i));
-  return i;
-}
-
-void TAUSERS::Rename(int index, const std::string& name) {
-  RenameEntry(Items.at(index).Name, name, *State);
-}
-
-void TAUSERS::DeleteSelected() {
-  DeleteSelectedEntry(Items, ListView, *State);
+  return AppendEntry({Items[index].Name, std::move(copy)}, true);
 }
 
 ListRow TAUSERS::RowOf(int index) const {
@@ -339,15 +284,6 @@ ListRow TAUSERS::RowOf(int index) const {
   return {Items[index].Name,
           {u.IsInternal ? kInternalVariableText : u.Calc.Text, u.EntryText()},
           false};
-}
-
-void TAUSERS::SetListView(ListPort* view) {
-  ListView = view;
-  if (view != nullptr) FillRows(*view, Count(), [this](int i) { return RowOf(i); });
-}
-
-void TAUSERS::UpdateItem(int index) {
-  if (ListView != nullptr) ListView->SetRow(index, RowOf(index));
 }
 
 void TAUSERS::MoveItem(int direction) {

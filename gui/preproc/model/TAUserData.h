@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/preproc/model/ListRows.h"
 #include "gui/preproc/model/ModelState.h"
 #include "gui/preproc/model/Ports.h"
 #include "gui/preproc/model/TAFile.h"
@@ -66,35 +67,24 @@ struct TSpeDatEntry {
 };
 
 // The items of one kind letter, in file or insertion order; a name may be given twice.
-class TASPEDATS {
+class TASPEDATS : public TANamedList<TSpeDatEntry, TASPEDATS> {
  public:
   TASPEDATS(ModelState& state, TAMacros& macros, char kind);
   TASPEDATS(const TASPEDATS&) = delete;
   TASPEDATS& operator=(const TASPEDATS&) = delete;
 
-  ListPort* ListView = nullptr;  // not owned
-  TAMacros* Macros;              // not owned
-  std::vector<TSpeDatEntry> Items;
+  TAMacros* Macros;  // not owned
   char Kind;
 
   // The items of the kind in [Special Data]; each statement taken is marked used, for the
   // tracking the case does around the five reads.
   void Read(TAFile& file);
   void WriteTo(std::vector<std::string>& list);
-  int Count() const { return static_cast<int>(Items.size()); }
   TASPEDAT& GetItem(int index) { return *Items.at(index).Item; }
-  const std::string& GetName(int index) const { return Items.at(index).Name; }
-  int IndexOf(const std::string& name) const;
   // A new item at the end; changed: the case is changed. Its row selected. Its index.
   int Add(const std::string& name, bool changed);
-  void Rename(int index, const std::string& name);
-  void DeleteSelected();
-  void SetListView(ListPort* view);
-  void UpdateItem(int index);
-
- private:
+  // Name; the value text.
   ListRow RowOf(int index) const;
-  ModelState* State;
 };
 
 // The kind letters of the case's five special-data lists, in their order.
@@ -136,15 +126,13 @@ struct TUserEntry {
   std::unique_ptr<TAUSER> User;
 };
 
-class TAUSERS {
+class TAUSERS : public TANamedList<TUserEntry, TAUSERS> {
  public:
   TAUSERS(ModelState& state, TAVirtFunctions* virtFunctions, int kind = 0);
   TAUSERS(const TAUSERS&) = delete;
   TAUSERS& operator=(const TAUSERS&) = delete;
 
   TAVirtFunctions* VirtFunctions;  // not owned
-  ListPort* ListView = nullptr;    // not owned
-  std::vector<TUserEntry> Items;
   int Kind;                        // 0 [USER Variables], 1 [USER Scalars]
   std::vector<std::string> Extra;  // the statements no reader took, as read
 
@@ -152,23 +140,13 @@ class TAUSERS {
   void Read(TAFile& file);
   // The used lines, each field's settings, the extra statements.
   void WriteTo(std::vector<std::string>& list);
-  int Count() const { return static_cast<int>(Items.size()); }
   TAUSER& GetItem(int index) { return *Items.at(index).User; }
-  const std::string& GetName(int index) const { return Items.at(index).Name; }
   int Add(const std::string& name, bool changed);
   int Duplicate(int index);
-  void Rename(int index, const std::string& name);
-  void DeleteSelected();
-  void SetListView(ListPort* view);
-  void UpdateItem(int index);
   // The one selected row changes places with the next (direction 1) or the previous one.
   void MoveItem(int direction);
-
- private:
-  int IndexOf(const std::string& name) const;
-  int Append(const std::string& name, std::unique_ptr<TAUSER> user);
+  // Name; the formula (or that the field has none), the calculation points.
   ListRow RowOf(int index) const;
-  ModelState* State;
 };
 
 // The text shown for a user field without formula.
