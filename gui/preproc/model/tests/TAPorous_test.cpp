@@ -169,6 +169,15 @@ TEST(TAPROPS, ListOperationsWithTheMaterialFilter) {
   s.props.DeleteSelected();
   EXPECT_EQ(s.props.Count(), 2);
 
+  // of two statements of one key, the selected row's goes
+  s.props.SetListView(&s.view, "*");
+  s.props.Add("Steel", "Dens");
+  s.props.GetItem(2).Value.SetConst("7900");
+  s.view.Select(2);
+  s.props.DeleteSelected();
+  ASSERT_EQ(s.props.Count(), 2);
+  EXPECT_EQ(s.props.GetItem(1).Value.Text, "7800");
+
   s.m.State.ProjectChanged = false;
   s.props.Rename(1, "STEEL", "dens");
   EXPECT_FALSE(s.m.State.ProjectChanged);
