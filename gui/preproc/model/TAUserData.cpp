@@ -1,6 +1,6 @@
 #include "gui/preproc/model/TAUserData.h"
 
-#include <cctype>
+#include <initializer_list>
 
 #include "gui/common/kvTextLines.h"
 #include "gui/preproc/model/ListRows.h"
