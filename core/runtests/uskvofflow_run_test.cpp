@@ -134,13 +134,24 @@ std::vector<std::pair<double, fs::path>> series(const fs::path& work) {
 
 // ---- the column at rest ----------------------------------------------------------------------
 
-// A box 0.1 m x 0.2 m of 8 x 16 cells, water to 0.1 m, 200 steps of 1 ms: the fluid stays at rest
-// and the pressure jumps by (ρF − ρG)·g·h across the interface (PF holds the pressure less the
-// hydrostatic part of each phase, uniform in each). By face and by cells the body forces keep
-// it at rest; with the body forces off, the momentum sources and the face-flux correction give
-// the same pressure, but the cell form φ(c)·∇α(c) misses the jumps of the face form by
-// (ρF − ρG)·g·h/4 times the second difference of α across the smoothed band, which drives a
-// circulation of about 0.1 m/s in the band: its velocity is not held to the bound.
+// The largest velocity of a file's cells.
+double largestVelocity(const Cells& c) {
+  double u = 0;
+  for (std::size_t i = 0; i < c.centre.size(); ++i)
+    u = std::max({u, std::abs(c.value.at("UGX")[i]), std::abs(c.value.at("UGY")[i])});
+  return u;
+}
+
+// A box 0.1 m x 0.2 m of 8 x 16 cells, water to 0.1 m, 200 steps of 1 ms, saved after the first
+// step and at the end: the fluid stays at rest and the pressure jumps by (ρF − ρG)·g·h across
+// the interface (PF holds the pressure less the hydrostatic part of each phase, uniform in
+// each). By face and by cells the body forces keep it at rest: below 1e-6 m/s after the first
+// step; by the end the single-precision potential lets it drift, in the air above the band, to
+// about 2e-6 m/s by faces and 5e-5 m/s by cells (a force out of balance moves the band at
+// 1e-2 m/s and more). With the body forces off, the momentum sources and the face-flux
+// correction give the same pressure, but the cell form φ(c)·∇α(c) misses the jumps of the face
+// form by (ρF − ρG)·g·h/4 times the second difference of α across the smoothed band, which
+// drives a circulation of about 0.1 m/s in the band: its velocity is not held to the bound.
 TEST(UskVOFFlowRun, WaterAtRestInAColumnByEachWayOfTheForce) {
   struct Way {
     const char* name;
@@ -157,11 +168,14 @@ TEST(UskVOFFlowRun, WaterAtRestInAColumnByEachWayOfTheForce) {
     Sandbox box(std::string("uskvofflow_column_") + std::to_string(&w - ways));
     const Tank t{0.1, 0.2, 8, 16, 1.0, 0.1, 0.001, 0.2, 0.2, w.special};
     ASSERT_EQ(compileAndRun(box, t, 0), 0);
-    const Cells c = cellsOf(box.work() / "vof1.vtk");
-    double top = 0, bottom = 0, umax = 0;
+    const auto files = series(box.work());
+    ASSERT_GE(files.size(), 2u);
+    EXPECT_NEAR(files.front().first, 0.001, 1e-9);
+    EXPECT_NEAR(files.back().first, 0.2, 1e-9);
+    const Cells first = cellsOf(files.front().second), c = cellsOf(files.back().second);
+    double top = 0, bottom = 0;
     int nt = 0, nb = 0;
     for (std::size_t i = 0; i < c.centre.size(); ++i) {
-      umax = std::max({umax, std::abs(c.value.at("UGX")[i]), std::abs(c.value.at("UGY")[i])});
       if (c.centre[i][1] < 0.2 / 16) {
         bottom += c.value.at("PF")[i];
         ++nb;
@@ -174,7 +188,8 @@ TEST(UskVOFFlowRun, WaterAtRestInAColumnByEachWayOfTheForce) {
     ASSERT_GT(nb, 0);
     EXPECT_NEAR(bottom / nb - top / nt, 1000 * kG * 0.1, 0.01 * 1000 * kG * 0.1);
     if (w.atRest) {
-      EXPECT_LT(umax, 1e-6);
+      EXPECT_LT(largestVelocity(first), 1e-6);
+      EXPECT_LT(largestVelocity(c), 1e-4);
     }
   }
 }
