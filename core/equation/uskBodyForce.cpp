@@ -318,8 +318,18 @@ inline double normalShare(const Vec& F, const D& d, const UskVec3& n) {
   return dot(F, n) * (double{d[0]} * n[0] + double{d[1]} * n[1] + double{d[2]} * n[2]);
 }
 
-// The normal value of F⁺ at the face into fcForcePLUS_FACE and its share s: the face model's,
-// or those of the interpolated F (F·n and (F·n)(Dist_PN·n)).
+// The face value of F along the separation d of the cells per normal distance, F·d/(d·n): the
+// face flux takes the pressure difference of the cells so, (p(P) − p(N))/(d·n), and their
+// gradients along d. Where d runs along the normal this is F·n; at the face of a refined
+// neighbour d leans out of it, and F·n left the part of the force along the face unbalanced.
+template <class D>
+inline double alongCentres(const Vec& F, const D& d, const UskVec3& n) {
+  const double R = double{d[0]} * n[0] + double{d[1]} * n[1] + double{d[2]} * n[2];
+  return (F[0] * d[0] + F[1] * d[1] + F[2] * d[2]) / R;
+}
+
+// The face value of F⁺ into fcForcePLUS_FACE and its share s: the face model's, or those of
+// the interpolated F (F·d/(d·n) and (F·n)(Dist_PN·n)).
 template <class D>
 [[gnu::always_inline]] inline double plusFace(const BodyKit& k, const UskFaceXYZ& r, i32 face,
                                               const Vec& F, const D& d) {
@@ -329,7 +339,7 @@ template <class D>
     k.FpFace(face) = normal;
     return s;
   }
-  k.FpFace(face) = dot(F, r.Normal);
+  k.FpFace(face) = alongCentres(F, d, r.Normal);
   return normalShare(F, d, r.Normal);
 }
 

@@ -68,21 +68,24 @@ double dotn(const Vec& u, const UskVec3& n) {
   t.unit->write_line(line);
 }
 
-// The body-force parts of a cell on the face: FM the implicit part with the velocity, FP the
-// explicit part, both along the face axis or the normal.
+// The body-force parts of a cell on the face: FM the implicit part with the velocity, along
+// the face axis or the normal, and FP the explicit part along the separation d of the cells
+// per normal distance R, F⁺·d/R, as the pressure term takes the cell's gradient and
+// fcForcePLUS_FACE the face's force (F⁺ of the axis on an axis face whose d runs along it).
 struct ForceParts {
   double FM = 0, FP = 0;
 };
-ForceParts forceParts(const UskMassVelKit& k, i32 c, i32 axis, const UskVec3& n) {
+ForceParts forceParts(const UskMassVelKit& k, i32 c, i32 axis, const UskVec3& n, const UskVec3& d,
+                      float R) {
+  ForceParts p;
+  for (std::size_t j = 0; j < 3; ++j) p.FP += at0(k.ForcePlus[j], c) * d[j];
+  p.FP /= R;
   if (axis != 0) {
     const std::size_t j = static_cast<std::size_t>(axis - 1);
-    return {at0(k.U[j], c) * at0(k.ForceMinus[j], c), at0(k.ForcePlus[j], c)};
+    p.FM = at0(k.U[j], c) * at0(k.ForceMinus[j], c);
+    return p;
   }
-  ForceParts p;
-  for (std::size_t j = 0; j < 3; ++j) {
-    p.FM += at0(k.ForceMinus[j], c) * at0(k.U[j], c) * n[j];
-    p.FP += at0(k.ForcePlus[j], c) * n[j];
-  }
+  for (std::size_t j = 0; j < 3; ++j) p.FM += at0(k.ForceMinus[j], c) * at0(k.U[j], c) * n[j];
   return p;
 }
 
@@ -286,7 +289,7 @@ template <bool Plain>
   if (Plain || !k.body) return;
   const double FPLUS_FACE = k.ForcePlusFace(face) * Df;
   const double Denom = k.ForceMinusFace(face) * Df + 1.0;
-  const ForceParts fP = forceParts(k, P, axis, n), fN = forceParts(k, N, axis, n);
+  const ForceParts fP = forceParts(k, P, axis, n, d, R), fN = forceParts(k, N, axis, n, d, R);
   const double FMINUS_CV = Df * 0.5 * (fP.FM + fN.FM);
   const double FPLUS_CV = fP.FP * VaP * fp + fN.FP * VaN * f;
   const double B = FPLUS_FACE + FMINUS_CV - FPLUS_CV;

@@ -53,7 +53,8 @@ UskGradKit uskGradKit(HcContext& c) {
   k.wall.g = {src.AGravX, src.AGravY, src.AGravZ};
   k.wall.DensArx = src.DensArx;
   k.wall.RhoG = &m.RhoG;
-  if (c.ubody.ModelRHIE_CHOW)
+  k.IsFacePF = c.ubody.IsBodyForceVOF && c.ubody.IsBodyForceVOF_byFACE;
+  if (c.ubody.ModelRHIE_CHOW && !k.IsFacePF)
     for (std::size_t j = 0; j < 3; ++j)
       if (w.clForcePLUS[j].allocated()) k.wall.ForcePlus[j] = &w.clForcePLUS[j];
   // the velocities' constant explicit sources of the whole domain that the cell sources carry
@@ -318,7 +319,7 @@ void usCalcPHIGrad(HcContext& c, std::int32_t iPHI, bool UseBoundValues) {
   UskGradKit k = uskGradKit(c);
   k.TraceCell = uskGradTraceCell(c, iPHI);
   if (iPHI == k.idx.IVOF && iPHI != 0) return;
-  if (k.ModelCALC_GRAD == 2) {
+  if (k.ModelCALC_GRAD == 2 && !(k.IsFacePF && iPHI == k.idx.IPF)) {
     usCalcPHIGrad_LSM(k, iPHI, UseBoundValues);
   } else {
     usCalcPHIGrad_GAUSS(k, iPHI, UseBoundValues);
@@ -409,7 +410,10 @@ void usCalcPHIGrad_GAUSS(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) 
   if (l.GradNoCells == 0 && k.comm == nullptr) return;
   cf::Array<double, 3>& G = *k.clgrad;
   UskArray<UskVec3>& buf = *k.usgradbuf;
-  const i32 passes = UseBoundValues ? 1 : k.MAXGRADITER;
+  // Under IsFacePF the pressure's face values are the linear ones, without a correction from
+  // an estimate of the gradient.
+  const bool plain = k.IsFacePF && iPHI == k.idx.IPF;
+  const i32 passes = UseBoundValues || plain ? 1 : k.MAXGRADITER;
   const i32 T = k.TraceCell;
   const bool trace = T != 0 && k.listing != nullptr;
   if (trace) {
@@ -431,7 +435,7 @@ void usCalcPHIGrad_GAUSS(UskGradKit& k, std::int32_t iPHI, bool UseBoundValues) 
       const std::size_t c = static_cast<std::size_t>(l.GradCellList.at(i) - lo);
       for (std::size_t j = 0; j < 3; ++j)
         buf(lo + static_cast<i32>(c))[j] =
-            UseBoundValues ? static_cast<float>(Gv[3 * c + j]) : 0.0f;
+            UseBoundValues && !plain ? static_cast<float>(Gv[3 * c + j]) : 0.0f;
     }
   for (i32 pass = 1; pass <= passes; ++pass) {
     if (trace) traceLine(k, "(a,i12)", {" IterGRAD..........=", std::int64_t{pass}});

@@ -74,6 +74,15 @@ struct UskGradKit {
   const std::vector<TPhiInfo>* PhiINFO = nullptr;
   AcPhiIndex idx;
   std::int32_t ModelCALC_GRAD = 2, ModelLSM_WEIGHT = 3, MAXGRADITER = 10;
+  // The body forces take the free surface's force at the faces (IsBodyForceVOF with
+  // IsBodyForceVOF_byFACE) and rebuild each cell's force from the face jumps as the plain
+  // Gauss-Green sum of the linear face values, closing a wall cell with the collected force,
+  // which holds none of the free surface's. Only the pressure gradient of that very form
+  // balances it: a fitted or reconstructed gradient differs next to a finer neighbour, where
+  // the pressure jumps across the interface, and a wall value extrapolated with the balanced
+  // force differs at the walls. The pressure's gradient is then that form, whatever
+  // ModelCALC_GRAD says.
+  bool IsFacePF = false;
   bool IsP_BN_EXT = false, IsPOOR_MESH = false, IsPOOR_MESH_TGS = false;
   UskWallForce wall;
   HcContext* comm = nullptr;
@@ -92,7 +101,8 @@ std::int32_t uskGradTraceCell(HcContext& c, std::int32_t iPHI);
 
 // ---- the gradient of a PHI variable ----------------------------------------------------------
 
-// clgrad of variable iPHI (nothing for VOF) by the method of ModelCALC_GRAD. UseBoundValues:
+// clgrad of variable iPHI (nothing for VOF) by the method of ModelCALC_GRAD (PF under IsFacePF
+// by one pass of plain Gauss-Green). UseBoundValues:
 // take the stored boundary values and make one pass from the stored gradient; otherwise
 // extrapolate the boundary faces from their cells and iterate from a zero gradient.
 void usCalcPHIGrad(HcContext& c, std::int32_t iPHI, bool UseBoundValues);

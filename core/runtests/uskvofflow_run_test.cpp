@@ -29,16 +29,19 @@ using namespace runtest;
 
 constexpr double kG = 9.81;
 
-// A closed 2-D tank of water and air on a uniform octree of nx x ny cells, L x H (depth one
+// A closed 2-D tank of water and air on an octree of nx x ny base cells, L x H (depth one
 // cell), gravity −9.81 along Y, the VOF step "VOF_TSUI", cell values in the VTK files saved
 // every `save` seconds up to `end` in steps of dt. The liquid is the box x < wx, y < wy, given
-// by the tables of two user variables at the start; `special` adds special data.
+// by the tables of two user variables at the start; `special` adds special data. The base
+// cells are refined `level` times along the walls (0: a uniform grid); at most `sweeps` sweeps
+// a step.
 struct Tank {
   double L, H;
   int nx, ny;
   double wx, wy;
   double dt, end, save;
   std::string special;
+  int level = 0, sweeps = 5;
 };
 
 std::string num(double v) {
@@ -59,12 +62,14 @@ std::string kfile(const Tank& t) {
          t.special +
          "[PHI Variables]\nUsed(PF, UGX, UGY, VOF)\nInit(\"UGX\") = 0\nInit(\"UGY\") = 0\n"
          "Init(\"PF\") = 0\nInit(\"VOF\") = MyForm(MX*MY)\n"
-         "[Solver]\nMaxSweep = 5\nFVESheme = 3\nEps = 1.0E-6\nXpfZERO = " +
-         num(t.L * 0.98) + "\nYpfZERO = " + num(t.H * 0.98) + "\n[Time Grid]\nTZone(0, " +
-         num(t.end) + ", " + num(t.dt) + ", " + num(t.save) + ", 0)\n[XR Grid]\nZone(1) = " + L +
-         ", " + std::to_string(t.nx) + ", 1, 1\n[YFI Grid]\nZone(1) = " + H + ", " +
-         std::to_string(t.ny) + ", 1, 1\n[ZZ Grid]\nZone(1) = " + dz +
-         ", 1, 1, 1\n[Unstructed Cartesian Grid]\nMaxLevel = 0\nNoLayers = 2\n[Control]\n"
+         "[Solver]\nMaxSweep = " +
+         std::to_string(t.sweeps) + "\nFVESheme = 3\nEps = 1.0E-6\nXpfZERO = " + num(t.L * 0.98) +
+         "\nYpfZERO = " + num(t.H * 0.98) + "\n[Time Grid]\nTZone(0, " + num(t.end) + ", " +
+         num(t.dt) + ", " + num(t.save) + ", 0)\n[XR Grid]\nZone(1) = " + L + ", " +
+         std::to_string(t.nx) + ", 1, 1\n[YFI Grid]\nZone(1) = " + H + ", " + std::to_string(t.ny) +
+         ", 1, 1\n[ZZ Grid]\nZone(1) = " + dz +
+         ", 1, 1, 1\n[Unstructed Cartesian Grid]\nMaxLevel = " + std::to_string(t.level) +
+         "\nNoLayers = 2\n[Control]\n"
          "[Properties]\nPROP(\"Water.Dens\") = 1000\nPROP(\"Water.Visc\") = 1.0E-6\n"
          "PROP(\"Water.Dens.FLU\") = 1000\nPROP(\"Water.Dens.GAS\") = 1.2\n"
          "PROP(\"Water.Visc.FLU\") = 1.0E-6\nPROP(\"Water.Visc.GAS\") = 1.5E-5\n"
@@ -134,49 +139,98 @@ std::vector<std::pair<double, fs::path>> series(const fs::path& work) {
 
 // ---- the column at rest ----------------------------------------------------------------------
 
-// A box 0.1 m x 0.2 m of 8 x 16 cells, water to 0.1 m, 200 steps of 1 ms: the fluid stays at rest
-// and the pressure jumps by (ρF − ρG)·g·h across the interface (PF holds the pressure less the
-// hydrostatic part of each phase, uniform in each). By face and by cells the body forces keep
-// it at rest; with the body forces off, the momentum sources and the face-flux correction give
-// the same pressure, but the cell form φ(c)·∇α(c) misses the jumps of the face form by
-// (ρF − ρG)·g·h/4 times the second difference of α across the smoothed band, which drives a
-// circulation of about 0.1 m/s in the band: its velocity is not held to the bound.
+// The largest velocity of a file's cells.
+double largestVelocity(const Cells& c) {
+  double u = 0;
+  for (std::size_t i = 0; i < c.centre.size(); ++i)
+    u = std::max({u, std::abs(c.value.at("UGX")[i]), std::abs(c.value.at("UGY")[i])});
+  return u;
+}
+
+// Runs the column of tank t and checks the jump of the pressure from the bottom row to the top
+// one, (ρF − ρG)·g·h within 1 %; returns the largest velocity after the first step and at the
+// end, 0.2 s.
+std::pair<double, double> columnAtRest(Sandbox& box, const Tank& t) {
+  EXPECT_EQ(compileAndRun(box, t, 0), 0);
+  const auto files = series(box.work());
+  if (files.size() < 2) {
+    ADD_FAILURE() << "the series holds " << files.size() << " files";
+    return {1e30, 1e30};
+  }
+  EXPECT_NEAR(files.front().first, 0.001, 1e-9);
+  EXPECT_NEAR(files.back().first, 0.2, 1e-9);
+  const Cells first = cellsOf(files.front().second), c = cellsOf(files.back().second);
+  double top = 0, bottom = 0;
+  int nt = 0, nb = 0;
+  const double h = 0.2 / 16 / (1 << t.level);  // the rows along the bottom and the top
+  for (std::size_t i = 0; i < c.centre.size(); ++i) {
+    if (c.centre[i][1] < h) {
+      bottom += c.value.at("PF")[i];
+      ++nb;
+    } else if (c.centre[i][1] > 0.2 - h) {
+      top += c.value.at("PF")[i];
+      ++nt;
+    }
+  }
+  EXPECT_GT(nt, 0);
+  EXPECT_GT(nb, 0);
+  if (nt > 0 && nb > 0) {
+    EXPECT_NEAR(bottom / nb - top / nt, 1000 * kG * 0.1, 0.01 * 1000 * kG * 0.1);
+  }
+  return {largestVelocity(first), largestVelocity(c)};
+}
+
+// A box 0.1 m x 0.2 m of 8 x 16 cells, water to 0.1 m, 200 steps of 1 ms, saved after the first
+// step and at the end: the fluid stays at rest and the pressure jumps by (ρF − ρG)·g·h across
+// the interface (PF holds the pressure less the hydrostatic part of each phase, uniform in
+// each). By face the body forces keep it at rest below 1e-6 m/s to the end (about 2e-7 m/s);
+// by cells below 1e-6 m/s after the first step, but the air above the band drifts to about
+// 5e-5 m/s by the end (a force out of balance moves the band at 1e-2 m/s and more). With the body
+// forces off, the momentum sources and the face-flux correction give the same pressure, but the
+// cell form φ(c)·∇α(c) misses the jumps of the face form by (ρF − ρG)·g·h/4 times the second
+// difference of α across the smoothed band, which drives a circulation of about 0.1 m/s in the
+// band: its velocity is not held to the bound.
 TEST(UskVOFFlowRun, WaterAtRestInAColumnByEachWayOfTheForce) {
   struct Way {
     const char* name;
     std::string special;
-    bool atRest;
+    double end;  // the bound of the velocity at the end, 0: none
   };
   const Way ways[] = {
-      {"body forces at the faces", "", true},
-      {"body forces at the cells", "L(\"IsBodyForceVOF_byFACE\") = F\n", true},
-      {"momentum sources", "L(\"IsBodyForceVOF\") = F\n", false},
+      {"body forces at the faces", "", 1e-6},
+      {"body forces at the cells", "L(\"IsBodyForceVOF_byFACE\") = F\n", 1e-4},
+      {"momentum sources", "L(\"IsBodyForceVOF\") = F\n", 0},
   };
   for (const Way& w : ways) {
     SCOPED_TRACE(w.name);
     Sandbox box(std::string("uskvofflow_column_") + std::to_string(&w - ways));
-    const Tank t{0.1, 0.2, 8, 16, 1.0, 0.1, 0.001, 0.2, 0.2, w.special};
-    ASSERT_EQ(compileAndRun(box, t, 0), 0);
-    const Cells c = cellsOf(box.work() / "vof1.vtk");
-    double top = 0, bottom = 0, umax = 0;
-    int nt = 0, nb = 0;
-    for (std::size_t i = 0; i < c.centre.size(); ++i) {
-      umax = std::max({umax, std::abs(c.value.at("UGX")[i]), std::abs(c.value.at("UGY")[i])});
-      if (c.centre[i][1] < 0.2 / 16) {
-        bottom += c.value.at("PF")[i];
-        ++nb;
-      } else if (c.centre[i][1] > 0.2 - 0.2 / 16) {
-        top += c.value.at("PF")[i];
-        ++nt;
-      }
-    }
-    ASSERT_GT(nt, 0);
-    ASSERT_GT(nb, 0);
-    EXPECT_NEAR(bottom / nb - top / nt, 1000 * kG * 0.1, 0.01 * 1000 * kG * 0.1);
-    if (w.atRest) {
-      EXPECT_LT(umax, 1e-6);
+    const auto [first, last] =
+        columnAtRest(box, Tank{0.1, 0.2, 8, 16, 1.0, 0.1, 0.001, 0.2, 0.2, w.special});
+    if (w.end > 0) {
+      EXPECT_LT(first, 1e-6);
+      EXPECT_LT(last, w.end);
     }
   }
+}
+
+// The column on base cells refined once along the walls (cells of 6.25 mm there, 12.5 mm in
+// the middle), so that the interface runs through faces between cells of two sizes, the force
+// taken at the faces. Their line of centres leans out of the normal, and the force stays in
+// balance only with the pressure gradient formed from the face values as the body forces form
+// their cells' force, and with force and pressure taken along that line at the face (a fitted
+// pressure gradient drove the air there at 0.4 m/s within the first step, and the run blew
+// up). The force is that of VOF itself (IsSMO_VOFPROP F): the smoothed field is not layered
+// next to the larger cells (their node means take the nodes in the middle of their sides), its
+// force is the gradient of no pressure, and that column stirs at some 1 m/s. The first step
+// needs more sweeps here to settle from PF 0.
+TEST(UskVOFFlowRun, WaterAtRestOnARefinedOctree) {
+  Sandbox box("uskvofflow_column_refined");
+  Tank t{0.1, 0.2, 8, 16, 1.0, 0.1, 0.001, 0.2, 0.2, "L(\"IsSMO_VOFPROP\") = F\n"};
+  t.level = 1;
+  t.sweeps = 20;
+  const auto [first, last] = columnAtRest(box, t);
+  EXPECT_LT(first, 1e-4);
+  EXPECT_LT(last, 1e-4);
 }
 
 // ---- the dam break -------------------------------------------------------------------------

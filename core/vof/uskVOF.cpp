@@ -800,10 +800,12 @@ class VOFModel : public AcNamedModel,
       s = out2;
       return;
     }
+    // The face value along d per normal distance, as the face flux takes the pressure
+    // difference of the cells: φf·(α(P) − α(N))/(d·n).
     const std::array<double, 3> F = uskVOFFaceForce(force, face, d);
     const UskVec3& n = force.g->facexyz(face).Normal;
-    normal = F[0] * n[0] + F[1] * n[1] + F[2] * n[2];
     s = F[0] * d[0] + F[1] * d[1] + F[2] * d[2];
+    normal = s / (d[0] * n[0] + d[1] * n[1] + d[2] * n[2]);
   }
   double faceForceCorr(i32 face, double wP, double wN, double r,
                        const std::array<double, 3>& d) override {

@@ -49,10 +49,20 @@ TEST(UskBodyForce, UniformForceAcrossHangingFaces) {
     EXPECT_NEAR(f[1], 0.0, kTol * g);
     EXPECT_EQ(f[2], 7.0);
   }
-  // The face values are F·n.
+  // The face values are F along the centre line per normal distance, F·d/(d·n): F·n where the
+  // line runs along the normal, ±g/3 at the two hanging faces under the coarse cell, whose
+  // line leans by h/2 across 3h/2 (the face flux takes the pressure difference of the cells
+  // so, and F·n left the force along the face unbalanced there).
   for (i32 f = 1; f <= m.IFXYZ_L; ++f) {
-    const hc::UskVec3& n = m.facexyz(f).Normal;
-    EXPECT_NEAR(b.w.fcForcePLUS_FACE(f, 1), g * n[0], kTol * g) << "face " << f;
+    const hc::UskFaceXYZ& r = m.facexyz(f);
+    const hc::UskVec3& P = m.cells(std::abs(r.POS)).Centre;
+    const hc::UskVec3& N = m.cells(std::abs(r.NEG)).Centre;
+    const bool leans = std::abs(P[0] - N[0]) > 1e-6 && std::abs(r.Normal[0]) < 0.5;
+    const double want = leans ? g * (P[0] - N[0]) / (P[1] - N[1]) : g * r.Normal[0];
+    EXPECT_NEAR(b.w.fcForcePLUS_FACE(f, 1), want, kTol * g) << "face " << f;
+    if (leans) {
+      EXPECT_NEAR(std::abs(want), g / 3, kTol * g) << "face " << f;
+    }
   }
 
   // Along the centre lines of the hanging faces: unchanged.
