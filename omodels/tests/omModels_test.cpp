@@ -243,12 +243,12 @@ TEST(OmReadModels, EachModelNotBuiltStops) {
          c.cas.PhiINFO(2).Name = "melt ";
        },
        {"C1", "C420", "omMelt", "melt"}},
-      {"particles",
+      {"particles (built: asks for nothing)",
        "[MAIN]\n",
        [](HcContext& c) {
          c.cas.SpeDat.l = {{"ISUSELDPM"}, {true}};
        },
-       {"C1", "C420", "omDPM", "IsUseLDPM=T"}},
+       {}},
       {"particles off",
        "[MAIN]\n",
        [](HcContext& c) {
