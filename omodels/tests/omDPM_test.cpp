@@ -890,4 +890,220 @@ TEST(OmDPMHooks, DeferredPassAndTheDriversNotBuilt) {
             (Lines{"C1", "C420", "omDPMTrackAll"}));
 }
 
+// ---- the listings --------------------------------------------------------------------------
+
+// The settings block up to its tenth item: n particles, the inlet "Inlet", the default tracking
+// settings.
+Lines settingsHead(const std::string& n) {
+  return {"",
+          "  ----(LDPM: Дискретная Двухфазная Модель)----",
+          "  1.Число частиц............................= " + n,
+          "  2.Входной патч............................= Inlet",
+          "  3.SigmaG..................................= 1.000000E+10  ",
+          "  4.We_ReBound_MIN..........................= -1.00000  ",
+          "  5.We_ReBound_MAX..........................= 1.000000E+10  ",
+          "  6.We_SPLASH...............................= 8.000000E+10  ",
+          "  7.dpmMaxTime..............................= 100000.  сек",
+          "  8.dpmMaxTrackStep.........................= -1",
+          "  9.dpmCriDTIME.............................= 100000.  ",
+          " 10.IsUseGravForce..........................=    T "};
+}
+
+// The size-group items of NoPartInGroup n.
+Lines groupItems(const std::string& n) {
+  return {" 11.Учет турбулентных пульсаций.............=    F ",
+          " 12.Объемная доля частиц на входе...........= 1.000000E-02  ",
+          " 13.Число частиц в группе...................= " + n,
+          " 14.Средний Диаметр Частицы.................= 1.000000E-04  м",
+          " 15.Rosin-Rammler коэффициент...............= 4.52000  ",
+          " 16.Плотность частицы.......................= 1000.00  кг/м^3"};
+}
+
+// The patch table of the box, the wall's normal coefficient given.
+Lines patchTable(const std::string& wallN) {
+  return {"",
+          "   ----- Патчи, влияющие на движение частиц --------",
+          "",
+          " - # --- Name --- Стенка --- E_NORM --- E_TAN ---",
+          "  1Inlet               F  0.000  0.000",
+          "  2Wall                T  " + wallN + "  1.000",
+          "  3Outlet              F  0.000  0.000"};
+}
+
+Lines operator+(Lines a, const Lines& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(OmDPMPrint, SizeGroupBlocks) {
+  {
+    Dpm t;
+    t.integer("NoPartInGroup", 5);
+    t.real("Wall.REFL_N", 0.5f);
+    t.init();
+    const Lines table = {"",
+                         "  -(Распределение объемной фракции по диаметрам)-",
+                         " - # ----  DPART, мкм --- VolFrac --- VolFrac/DeltaDT",
+                         "   1   31.42      2.7917E-02  9.8654E-04",
+                         "   2   59.72      0.1965      6.9431E-03",
+                         "   3   88.02      0.4434      1.5670E-02",
+                         "   4   116.3      0.2966      1.0480E-02",
+                         "   5   144.6      3.5616E-02  1.2586E-03",
+                         "Сумма VolFrac ........=  1.000    "};
+    EXPECT_EQ(t.listing([&] { omDPMPrint(t.c, t.s, 1); }),
+              settingsHead("140") + groupItems("5") + table + patchTable("0.500"));
+  }
+  // -3 groups exist but have no table; the injection times of mode 2 follow the patches.
+  {
+    Dpm t(false);
+    t.integer("NoPartInGroup", -3);
+    t.init();
+    const Lines times = {"",
+                         "   ----- Время запуска частиц в группе --------",
+                         "",
+                         " - Номер в группе --- TimeInject ---",
+                         "   1  0.5000    ",
+                         "   2   1.500    ",
+                         "   3   2.500    "};
+    EXPECT_EQ(t.listing([&] { omDPMPrint(t.c, t.s, 1); }),
+              settingsHead("84") + groupItems("-3") + patchTable("1.000") + times);
+  }
+  // Two groups of the mean diameter: no step, the density column 0.
+  Dpm t;
+  t.integer("NoPartInGroup", 2);
+  t.init();
+  const Lines lst = t.listing([&] { omDPMPrint(t.c, t.s, 1); });
+  ASSERT_GT(lst.size(), 23u);
+  EXPECT_EQ(lst[21], "   1   100.0      0.5000       0.000    ");
+  EXPECT_EQ(lst[23], "Сумма VolFrac ........=  1.000    ");
+}
+
+TEST(OmDPMPrint, FileInletWithTurbulenceAndHeatTransfer) {
+  Dpm t;
+  t.file("0 0.6 0.6 1 2 3 2e-4 800 1e-6\n0.1, 0.3, 0.8, 0, 0, -0.5, 1e-4, 1000, 2e-6\n", 2);
+  t.text("PartFile", "parts.txt");
+  t.logical("IsUseTMO", true);
+  for (const char* k : {"TPartIN", "dpmCpD", "dpmHLG", "dpmPranG", "dpmCpG", "dpmScG"})
+    t.real(k, 2);
+  t.c.cas.PhiIdx.ITG = 1;
+  t.c.cas.PhiINFO.e.push_back(TPhiInfo{});
+  t.c.cas.PhiINFO.e.back().Name = "C1";
+  t.c.cas.PhiIdx.IKTUR = 1;
+  t.c.cas.PhiIdx.IEPSTUR = 2;
+  t.logical("IsPartTURB", true);
+  hctest::InFolder here(t.dir.root());
+  ASSERT_EQ(t.init().code, INT_MIN);
+  EXPECT_EQ(t.s.dpmITG, 1);
+  EXPECT_EQ(t.s.dpmICVap, 1);
+  const Lines body = {
+      " 11.Учет турбулентных пульсаций.............=    T ",
+      " 12.dpmIsRandomTE...........................=    F ",
+      " 13.dpmConstTE..............................= 0.150000  ",
+      " 14.dpmModelEIM.............................= VarAllEIM",
+      " 15.Файл с начальными данными частиц........= parts.txt",
+      "",
+      " - # --- X ------- Y ------- Z ------- UX ------- UY ------- UZ ------- Dens ------- Diam "
+      "------- NumRate ------- MassRate ---",
+      "   1   0.0      0.60      0.60       1.0       2.0       3.0      8.00E+02  2.00E-04  "
+      "2.98E+02  1.00E-06",
+      "   2   0.0      0.30      0.80       0.0       0.0     -0.50      1.00E+03  1.00E-04  "
+      "3.82E+03  2.00E-06"};
+  const Lines tmo = {"",
+                     "  -------(LDPM (TMO): Тепломассообмен)-------",
+                     "  1.T(Part)_in..............................= 2.00000 C",
+                     "  2.Pran(G).................................= 2.00000  ",
+                     "  3.Sc(G)...................................= 2.00000  ",
+                     "  4.Cp(G)...................................= 2.00000 Дж/(кг*К)",
+                     "  5.Cp(Part)................................= 2.00000 Дж/(кг*К)",
+                     "  6.HLG,....................................= 2.00000 Дж/кг)"};
+  EXPECT_EQ(t.listing([&] { omDPMPrint(t.c, t.s, 1); }),
+            settingsHead("2") + body + patchTable("1.000") + tmo);
+  // The fields of heat transfer from the user variables.
+  Dpm u;
+  u.logical("IsUseTMO", true);
+  for (const char* k : {"TPartIN", "dpmCpD", "dpmHLG", "dpmPranG", "dpmCpG", "dpmScG"})
+    u.real(k, 2);
+  for (const char* n : {"x", "iCVap", "iTG"}) {
+    TUserInfo i;
+    i.Name = n;
+    u.c.cas.UserInfo.e.push_back(i);
+  }
+  u.init();
+  EXPECT_EQ(u.s.dpmITG, -3);
+  EXPECT_EQ(u.s.dpmICVap, -2);
+}
+
+// The statistics of a store the test fills: the inlet row holds minus what came in.
+TEST(OmDPMPrint, StatisticsBlock) {
+  const auto fill = [](Dpm& t) {
+    t.init();
+    t.s.BoundPatches[0].exit = {-200, -2e-3f, -2.0f};
+    t.s.BoundPatches[2].exit = {50, 5e-4f, 0.4f};
+    t.s.NoParticles = 200;
+    t.s.NoEXIT = 50;
+  };
+  const Lines totals = {
+      " - # --- Name --- NumRate [1/Сек] --- VolRate [м^3/Сек] --- MassRate [кг/Сек] ---"};
+  const Lines zeros = {"  1  Inlet                0.000         0.000         0.000    ",
+                       "  2  Wall                 0.000         0.000         0.000    ",
+                       "  3  Outlet               0.000         0.000         0.000    "};
+  const Lines shares = {
+      "",
+      " - # --- Name --- NumRate, % --- VolRate, % --- MassRate, % --- (100 - MassRate), % ---",
+      "  2  Wall                    0.0        0.0        0.0      100.0",
+      "  3  Outlet                 25.0       25.0       20.0       80.0",
+      "",
+      "  ---------(LDPM: Испарение (SPLASH))---------",
+      ""};
+  const Lines states = {"", "  ---(Число частиц по состояниям окончания)---",
+                        "Всего частиц.....................=     200, 100 %"};
+  const Lines ends = {"Выход (EXIT).....................=      50 ,  25.0 %",
+                      "Прилипание (STICK)...............=       0 ,   0.0 %",
+                      "Испарение При УДАРЕ (SPLASH).....=       0 ,   0.0 %",
+                      "Испарение При (EVAPOR).....=       0 ,   0.0 %",
+                      "Стагнация (STAG).................=       0 ,   0.0 %",
+                      "Ошибка (NOFACES).................=       0 ,   0.0 %"};
+  const Lines exits = {"",
+                       "  ---(LDPM: Интегральные параметры: ПАТЧИ)---",
+                       "",
+                       totals[0],
+                       "  1  Inlet               -200.0       -0.2000E-02    -2.000    ",
+                       "  2  Wall                 0.000         0.000         0.000    ",
+                       "  3  Outlet               50.00        0.5000E-03    0.4000    ",
+                       "",
+                       "  -(LDPM: Интегральные параметры: ИСПАРЕНИЕ)-",
+                       ""};
+  {
+    Dpm t;
+    fill(t);
+    EXPECT_EQ(t.listing([&] { dpmPrintStatistics(t.c, t.s); }),
+              exits + totals + zeros + shares + totals + zeros + states + ends);
+    // With heat and mass transfer the volume row follows the evaporation of the patches.
+    t.s.IsUseTMO = true;
+    t.s.dpmVolEvap = {1, 2, 3};
+    const Lines tmo = t.listing([&] { dpmPrintStatistics(t.c, t.s); });
+    ASSERT_GT(tmo.size(), 14u);
+    EXPECT_EQ(tmo[14], "  *  В объеме             1.000         2.000         3.000    ");
+  }
+  // Mode 2 counts the launched particles and those still inside from the time-step states.
+  {
+    Dpm t(false);
+    fill(t);
+    std::vector<DpmTransState>& ts = t.s.store.TransState;
+    ts[0].state = kDpmMoving;
+    ts[1].state = kDpmMoving;
+    ts[2].state = kDpmExit;
+    const Lines lst = t.listing([&] { dpmPrintStatistics(t.c, t.s); });
+    const Lines mode2 = {"Запущено частиц......................=       3 ,   1.5 %",
+                         "Осталось частиц в РО.................=       2 ,   1.0 %"};
+    EXPECT_EQ(lst, exits + totals + zeros + shares + totals + zeros + states + mode2 + ends);
+  }
+  // Nothing came in: every share is 0.
+  Dpm t;
+  t.init();
+  const Lines lst = t.listing([&] { dpmPrintStatistics(t.c, t.s); });
+  ASSERT_GT(lst.size(), 17u);
+  EXPECT_EQ(lst[16], "  2  Wall                    0.0        0.0        0.0        0.0");
+}
+
 }  // namespace
