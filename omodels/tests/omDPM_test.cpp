@@ -22,22 +22,14 @@
 #include "core/minigrid/mgUnstruct.h"
 #include "core/testing/hctest.h"
 #include "ftools/tests/kvtest.h"
+#include "omodels/tests/spedata.h"
 
 namespace {
 
 using namespace hc;
 using Lines = std::vector<std::string>;
 
-template <class T, class V>
-void setItem(cf::SpeItems<T>& t, const std::string& n, V v) {
-  for (std::size_t i = 0; i < t.names.size(); ++i)
-    if (t.names[i] == n) {
-      t.values[i] = T(v);
-      return;
-    }
-  t.names.push_back(n);
-  t.values.push_back(T(v));
-}
+using omtest::setItem;
 
 // The box of 4 × 4 × 4 coarse cells of the unit cube, its low octant refined (8 × 8 × 8 finest
 // columns), with boundary patches by side: "Inlet" the low X side (28 faces: 12 of coarse cells,
