@@ -10,10 +10,12 @@
 #include "core/runtests/sandbox.h"
 #include "core/runtests/uskchannel.h"
 #include "core/testing/hctest.h"
+#include "omodels/tests/dpmlisting.h"
 
 namespace {
 
 using namespace runtest;
+using namespace omtest;
 
 const std::string kCasebuild = std::string(KV_BIN) + "/casebuild";
 
@@ -68,40 +70,18 @@ TEST(DpmChannelRun, PrintsTheSettingsAndStopsAtTheFirstTrackingPass) {
 
   const Lines lst = readlines(s.work() / "channel.lst");
   const Lines block = between(lst, "LDPM: Дискретная Двухфазная Модель", "  4Top");
-  const Lines want = {"  ----(LDPM: Дискретная Двухфазная Модель)----",
-                      "  1.Число частиц............................= 85",
-                      "  2.Входной патч............................= Inlet",
-                      "  3.SigmaG..................................= 1.000000E+10  ",
-                      "  4.We_ReBound_MIN..........................= -1.00000  ",
-                      "  5.We_ReBound_MAX..........................= 1.000000E+10  ",
-                      "  6.We_SPLASH...............................= 8.000000E+10  ",
-                      "  7.dpmMaxTime..............................= 100000.  сек",
-                      "  8.dpmMaxTrackStep.........................= -1",
-                      "  9.dpmCriDTIME.............................= 100000.  ",
-                      " 10.IsUseGravForce..........................=    T ",
-                      " 11.Учет турбулентных пульсаций.............=    F ",
-                      " 12.Объемная доля частиц на входе...........= 1.000000E-03  ",
-                      " 13.Число частиц в группе...................= 5",
-                      " 14.Средний Диаметр Частицы.................= 1.000000E-04  м",
-                      " 15.Rosin-Rammler коэффициент...............= 4.52000  ",
-                      " 16.Плотность частицы.......................= 1000.00  кг/м^3",
-                      "",
-                      "  -(Распределение объемной фракции по диаметрам)-",
-                      " - # ----  DPART, мкм --- VolFrac --- VolFrac/DeltaDT",
-                      "   1   31.42      2.7917E-02  9.8654E-04",
-                      "   2   59.72      0.1965      6.9431E-03",
-                      "   3   88.02      0.4434      1.5670E-02",
-                      "   4   116.3      0.2966      1.0480E-02",
-                      "   5   144.6      3.5616E-02  1.2586E-03",
-                      "Сумма VolFrac ........=  1.000    ",
-                      "",
-                      "   ----- Патчи, влияющие на движение частиц --------",
-                      "",
-                      " - # --- Name --- Стенка --- E_NORM --- E_TAN ---",
-                      "  1Inlet               F  0.000  0.000",
-                      "  2Outlet              F  0.000  0.000",
-                      "  3Bottom              T  0.500  1.000",
-                      "  4Top                 T  1.000  1.000"};
+  const Lines patches = {"",
+                         "   ----- Патчи, влияющие на движение частиц --------",
+                         "",
+                         " - # --- Name --- Стенка --- E_NORM --- E_TAN ---",
+                         "  1Inlet               F  0.000  0.000",
+                         "  2Outlet              F  0.000  0.000",
+                         "  3Bottom              T  0.500  1.000",
+                         "  4Top                 T  1.000  1.000"};
+  // The block from its header line on.
+  const Lines head = settingsHead("85");
+  const Lines want =
+      Lines(head.begin() + 1, head.end()) + groupItems("5", "1.000000E-03") + kFiveGroups + patches;
   EXPECT_EQ(block, want) << ::testing::PrintToString(lst);
 }
 

@@ -22,14 +22,14 @@
 #include "core/minigrid/mgUnstruct.h"
 #include "core/testing/hctest.h"
 #include "ftools/tests/kvtest.h"
+#include "omodels/tests/dpmlisting.h"
 #include "omodels/tests/spedata.h"
 
 namespace {
 
 using namespace hc;
 using Lines = std::vector<std::string>;
-
-using omtest::setItem;
+using namespace omtest;
 
 // The box of 4 × 4 × 4 coarse cells of the unit cube, its low octant refined (8 × 8 × 8 finest
 // columns), with boundary patches by side: "Inlet" the low X side (28 faces: 12 of coarse cells,
@@ -884,33 +884,6 @@ TEST(OmDPMHooks, DeferredPassAndTheDriversNotBuilt) {
 
 // ---- the listings --------------------------------------------------------------------------
 
-// The settings block up to its tenth item: n particles, the inlet "Inlet", the default tracking
-// settings.
-Lines settingsHead(const std::string& n) {
-  return {"",
-          "  ----(LDPM: Дискретная Двухфазная Модель)----",
-          "  1.Число частиц............................= " + n,
-          "  2.Входной патч............................= Inlet",
-          "  3.SigmaG..................................= 1.000000E+10  ",
-          "  4.We_ReBound_MIN..........................= -1.00000  ",
-          "  5.We_ReBound_MAX..........................= 1.000000E+10  ",
-          "  6.We_SPLASH...............................= 8.000000E+10  ",
-          "  7.dpmMaxTime..............................= 100000.  сек",
-          "  8.dpmMaxTrackStep.........................= -1",
-          "  9.dpmCriDTIME.............................= 100000.  ",
-          " 10.IsUseGravForce..........................=    T "};
-}
-
-// The size-group items of NoPartInGroup n.
-Lines groupItems(const std::string& n) {
-  return {" 11.Учет турбулентных пульсаций.............=    F ",
-          " 12.Объемная доля частиц на входе...........= 1.000000E-02  ",
-          " 13.Число частиц в группе...................= " + n,
-          " 14.Средний Диаметр Частицы.................= 1.000000E-04  м",
-          " 15.Rosin-Rammler коэффициент...............= 4.52000  ",
-          " 16.Плотность частицы.......................= 1000.00  кг/м^3"};
-}
-
 // The patch table of the box, the wall's normal coefficient given.
 Lines patchTable(const std::string& wallN) {
   return {"",
@@ -922,28 +895,15 @@ Lines patchTable(const std::string& wallN) {
           "  3Outlet              F  0.000  0.000"};
 }
 
-Lines operator+(Lines a, const Lines& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 TEST(OmDPMPrint, SizeGroupBlocks) {
   {
     Dpm t;
     t.integer("NoPartInGroup", 5);
     t.real("Wall.REFL_N", 0.5f);
     t.init();
-    const Lines table = {"",
-                         "  -(Распределение объемной фракции по диаметрам)-",
-                         " - # ----  DPART, мкм --- VolFrac --- VolFrac/DeltaDT",
-                         "   1   31.42      2.7917E-02  9.8654E-04",
-                         "   2   59.72      0.1965      6.9431E-03",
-                         "   3   88.02      0.4434      1.5670E-02",
-                         "   4   116.3      0.2966      1.0480E-02",
-                         "   5   144.6      3.5616E-02  1.2586E-03",
-                         "Сумма VolFrac ........=  1.000    "};
-    EXPECT_EQ(t.listing([&] { omDPMPrint(t.c, t.s, 1); }),
-              settingsHead("140") + groupItems("5") + table + patchTable("0.500"));
+    EXPECT_EQ(
+        t.listing([&] { omDPMPrint(t.c, t.s, 1); }),
+        settingsHead("140") + groupItems("5", "1.000000E-02") + kFiveGroups + patchTable("0.500"));
   }
   // -3 groups exist but have no table; the injection times of mode 2 follow the patches.
   {
@@ -958,7 +918,7 @@ TEST(OmDPMPrint, SizeGroupBlocks) {
                          "   2   1.500    ",
                          "   3   2.500    "};
     EXPECT_EQ(t.listing([&] { omDPMPrint(t.c, t.s, 1); }),
-              settingsHead("84") + groupItems("-3") + patchTable("1.000") + times);
+              settingsHead("84") + groupItems("-3", "1.000000E-02") + patchTable("1.000") + times);
   }
   // Two groups of the mean diameter: no step, the density column 0.
   Dpm t;
@@ -1096,6 +1056,15 @@ TEST(OmDPMPrint, StatisticsBlock) {
   const Lines lst = t.listing([&] { dpmPrintStatistics(t.c, t.s); });
   ASSERT_GT(lst.size(), 17u);
   EXPECT_EQ(lst[16], "  2  Wall                    0.0        0.0        0.0        0.0");
+  // No group, no particle: the percentages are 0, not 0/0.
+  Dpm none;
+  none.integer("NoPartInGroup", 0);
+  none.init();
+  EXPECT_TRUE(none.s.IsUseLDPM);
+  EXPECT_EQ(none.s.NoParticles, 0);
+  const Lines empty = none.listing([&] { dpmPrintStatistics(none.c, none.s); });
+  ASSERT_FALSE(empty.empty());
+  EXPECT_EQ(empty.back(), "Ошибка (NOFACES).................=       0 ,   0.0 %");
 }
 
 }  // namespace
