@@ -11,6 +11,7 @@
 #include "core/case/acModels.h"
 #include "core/case/acVariant.h"
 #include "ftools/atString.h"
+#include "omodels/omDPM.h"
 #include "omodels/omFan.h"
 
 namespace hc {
@@ -63,9 +64,6 @@ class OmModelsCheck final : public AcNamedModel, public AcRunEvents {
       acRequireModel(c, kOmL2, "NoL2Model=" + std::to_string(s.Main.NoL2Model));
     for (std::int32_t i = 1; i <= s.PhiINFO.size(); ++i)
       if (omCheckMeltPhi(c, i)) acRequireModel(c, kOmMelt, ft::trimr(s.PhiINFO(i).Name));
-    bool ldpm = false;
-    if (acGetLSpeDat(s.SpeDat, c.tools.os, "IsUseLDPM", ldpm) && ldpm)
-      acRequireModel(c, kOmDPM, "IsUseLDPM=T");
     // Condensation is on with porous models, the structure temperature and the vapour flow.
     float vapour = 0;
     if (s.Main.NoFSModel > 0 && s.PhiIdx.ITS != 0 &&
@@ -85,6 +83,7 @@ class OmModelsCheck final : public AcNamedModel, public AcRunEvents {
 
 OmSlots omBuiltSlots() {
   OmSlots s;
+  s.DPM = omRegisterDPM;
   s.Fan = omRegisterFan;
   return s;
 }

@@ -190,10 +190,6 @@ TEST(CompiledCase, FeaturesNotYetAvailable) {
        "Used(PF, UGX, UGY)",
        "Used(PF, UGX, UGY, MELT)",
        {"C1", "C420", "omMelt", "MELT"}},
-      {"particles",
-       "[Special Data]",
-       "[Special Data]\nL(\"IsUseLDPM\") = T",
-       {"C1", "C420", "omDPM", "IsUseLDPM=T"}},
   };
   const fs::path kfile = fs::path(KV_TESTDATA) / "../examples/cavity/cavity.k";
   for (const Case& k : cases) {

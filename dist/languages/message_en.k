@@ -218,6 +218,7 @@
 662# This name cannot be part of a file name (/, \ or ..); no file is written:
 694# A fan table must hold 1 to 128 points:
 696# A cell of the actuator disk lies on the fan axis:
+697# More than 500 particle size groups:
 
 ! Codes of the solver's formula calculator (1..18).
 [atByteCode]

@@ -27,9 +27,6 @@ TEST(OmReadModelsParallel, EachStopOnEveryRank) {
        {"C420", "tbL2", "NoL2Model=1"}},
       {"[PHI VARIABLES]\nNAME,1,\"MELT\"\n[USER DATA]\n[MAIN]\nNOPHI,0,1\n",
        {"C420", "omMelt", "MELT"}},
-      {"[PHI VARIABLES]\n[USER DATA]\n[LOG SPEDATA]\nNAME,1,\"IsUseLDPM\"\nVALUE,1,T\n[MAIN]\n"
-       "NOLSPEDAT,0,1\n",
-       {"C420", "omDPM", "IsUseLDPM=T"}},
       {"[PHI VARIABLES]\n[USER DATA]\n[INTERNAL SOURCES]\nBCZ,0,0\nCONST,0,0.5\n[MAIN]\n",
        {"C420", "omMHD", "BCZ"}},
   };

@@ -21,6 +21,7 @@
 #include "core/testing/stkmomsrcbox.h"
 #include "core/testing/uskbodybox.h"
 #include "ftools/tests/kvtest.h"
+#include "omodels/tests/spedata.h"
 
 namespace {
 
@@ -29,17 +30,8 @@ using Lines = std::vector<std::string>;
 
 constexpr const char* kCurve = "VOL  DP\n0 100\n1 60\n2 20\n";
 
-// Special data and user scalars of a case, for either box: a datum set again replaces its row.
-template <class T, class V>
-void setItem(cf::SpeItems<T>& t, const std::string& n, V v) {
-  for (std::size_t i = 0; i < t.names.size(); ++i)
-    if (t.names[i] == n) {
-      t.values[i] = T(v);
-      return;
-    }
-  t.names.push_back(n);
-  t.values.push_back(T(v));
-}
+// Special data and user scalars of a case, for either box.
+using omtest::setItem;
 
 struct Data {
   HcContext& c;

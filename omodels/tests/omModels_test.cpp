@@ -206,12 +206,13 @@ TEST(OmFamily, AStopAtStartUpFinishesEachModelOnce) {
   }
 }
 
-TEST(OmFamily, TheBuiltFamilyRegistersItsCheckAndTheFans) {
+TEST(OmFamily, TheBuiltFamilyRegistersItsCheckParticlesAndFans) {
   AcModelRegistry r;
   registerOtherModels(r, AcCase{});
-  ASSERT_EQ(r.models.size(), 2u);
+  ASSERT_EQ(r.models.size(), 3u);
   EXPECT_EQ(r.models[0]->name(), "omReadModels");
-  EXPECT_EQ(r.models[1]->name(), "omFan");
+  EXPECT_EQ(r.models[1]->name(), "omDPM");
+  EXPECT_EQ(r.models[2]->name(), "omFan");
 }
 
 // ---- the set-up stops --------------------------------------------------------------------
@@ -243,12 +244,12 @@ TEST(OmReadModels, EachModelNotBuiltStops) {
          c.cas.PhiINFO(2).Name = "melt ";
        },
        {"C1", "C420", "omMelt", "melt"}},
-      {"particles",
+      {"particles (built: asks for nothing)",
        "[MAIN]\n",
        [](HcContext& c) {
          c.cas.SpeDat.l = {{"ISUSELDPM"}, {true}};
        },
-       {"C1", "C420", "omDPM", "IsUseLDPM=T"}},
+       {}},
       {"particles off",
        "[MAIN]\n",
        [](HcContext& c) {
