@@ -9,9 +9,12 @@
 // rounds of their ratio ("ratio", unstructured over structured; "ratioLo" and "ratioHi" the
 // lowest and highest round), and "maxDiff", the largest difference of the two corrections
 // after kIters iterations relative to the largest correction (the two sum a cell's terms in
-// another order, so they agree to round-off). Goal: ratio at most 1.1. 2D_250 beside 2D_256
-// shows what a count of cells whose vectors are whole pages costs: the octree's work vectors
-// then start at the same place of a page, the structured ones (with their boundary CVs) not.
+// another order, so they agree to round-off). Goal: ratio at most 1.1. 2D_250 beside 2D_256:
+// a count of cells whose vectors are not whole pages. Both give the same ratio, whether the
+// work vectors start at nearly the same place of a page (measured: 16 bytes apart at 256 x 256) or
+// spread over it (304 bytes apart at 250 x 250), so their places in the pages are not what the
+// ratio measures; under callgrind's count both grid kinds take the same instructions per
+// iteration (bench/cavity_bench_callgrind.sh compares whole sweeps).
 //
 // Refined: the box with its low quadrant refined once (n x n coarse cells), timed alone
 // ("uskNsPerCell").
