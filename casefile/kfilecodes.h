@@ -106,6 +106,12 @@ inline constexpr KFileCode kCalcPointCodes[] = {
 // The mass exchange of a porous zone, MassMode("<zone>") in [Porous Models].
 inline constexpr KFileCode kMassModeCodes[] = {{"msNONE", 0}, {"msDEFAULT", 1}, {"msChemical", 2}};
 
+// The turbulence models a case names as modeltur(<model>) in [Macro Sub]: the case blocks of
+// etc/modeltur.km, each setting TurbModel to its index here.
+inline constexpr const char* kTurbModelCases[] = {
+    "trLAMINAR", "trVARIANT", "trKEWall",    "trKE2Layer", "trKEHybrid", "trKOM",  "trSST",
+    "trSgsLES",  "trKELOW",   "trSST_IDDES", "trLesUSER",  "trSgsKDES",  "trKEAKN"};
+
 // One enumeration: the section and key it is written under, and its identifiers.
 struct KFileCodeTable {
   const char* Section;

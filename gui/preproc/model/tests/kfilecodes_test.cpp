@@ -197,3 +197,30 @@ TEST(KFileCodes, SystemKDeclaresTheKeysOfInternalSourcesAndTurbulence) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every turbulence model names a block of etc/modeltur.km that sets its TurbModel and the
+// variables it transports: a case of each compiles, and k-epsilon puts KTUR and EPSTUR first.
+TEST(KFileCodes, EveryTurbulenceModelIsACaseOfModelturKm) {
+  cbtest::Sandbox sb("cw_modeltur");
+  for (std::size_t i = 0; i < std::size(cf::kTurbModelCases); ++i) {
+    const std::string m = cf::kTurbModelCases[i];
+    const Lines kid =
+        cbtest::compileok(sb, "[Macro Sub]\nmodeltur(" + m + ")\n" +
+                                  cbtest::kfile({.patches = cbtest::kWaterPatches,
+                                                 .properties = cbtest::kWaterProperty}));
+    ASSERT_FALSE(kid.empty()) << m;
+    const Lines turb = cbtest::section(kid, "[TURBULENCE]");
+    EXPECT_EQ(std::count(turb.begin(), turb.end(), "TURBMODEL,0," + std::to_string(i)), i > 0) << m;
+    if (m == "trKEWall") {
+      const Lines phi = cbtest::section(kid, "[PHI VARIABLES]");
+      const auto names = std::find(phi.begin(), phi.end(), "NAME,1,\"KTUR\"");
+      EXPECT_NE(names, phi.end());
+      EXPECT_NE(std::find(names, phi.end(), "NAME,2,\"EPSTUR\""), phi.end());
+      EXPECT_NE(std::find(names, phi.end(), "NAME,3,\"P\""), phi.end());
+    }
+  }
+}
+
+}  // namespace
