@@ -22,79 +22,17 @@
 
 #include "compile/cousGEO.h"
 #include "ftools/tests/casebuild_run.h"
+#include "ftools/tests/docs_examples.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
-
-const fs::path kDocs = fs::path(KV_TESTDATA) / ".." / "docs";
-const char* const kDocuments[] = {"kfile.md", "octree.md"};
-
-struct Example {
-  std::string doc;  // the document
-  int line = 0;     // the line of the document where the block starts
-  Lines text;       // the K-file to compile
-};
-
-void PrintTo(const Example& e, std::ostream* os) {
-  *os << "docs/" << e.doc << " line " << e.line;
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-// The name of a section header line, upper-cased; empty for any other line.
-std::string header(const std::string& l) {
-  if (l.empty() || l[0] != '[') return "";
-  const std::size_t close = l.find(']');
-  return close == std::string::npos ? "" : upper(l.substr(1, close - 1));
-}
-
-// The whole case with the fragment's lines added to its sections.
-Lines merged(Lines whole, const Lines& fragment) {
-  std::string section;
-  for (const std::string& l : fragment) {
-    if (!header(l).empty()) {
-      section = header(l);
-      const bool found = std::any_of(whole.begin(), whole.end(),
-                                     [&](const std::string& w) { return header(w) == section; });
-      if (!found) whole.push_back(l);
-      continue;
-    }
-    EXPECT_FALSE(section.empty()) << "a fragment line before its section: " << l;
-    // the end of the section: the next header after its own, or the end of the case
-    auto at = std::find_if(whole.begin(), whole.end(),
-                           [&](const std::string& w) { return header(w) == section; });
-    at = std::find_if(at + 1, whole.end(), [](const std::string& w) { return !header(w).empty(); });
-    whole.insert(at, l);
-  }
-  return whole;
-}
-
-// The `k` blocks of the documents, each made a K-file.
-std::vector<Example> examples() {
-  std::vector<Example> out;
-  for (const char* name : kDocuments) {
-    const Lines doc = kvtest::readlines(kDocs / name);
-    Lines whole;
-    for (std::size_t i = 0; i < doc.size(); ++i) {
-      if (doc[i] != "```k") continue;
-      Example e;
-      e.doc = name;
-      e.line = static_cast<int>(i) + 1;
-      Lines block;
-      for (++i; i < doc.size() && doc[i] != "```"; ++i) block.push_back(doc[i]);
-      const bool isWhole = !block.empty() && block[0] == "!$CODE_UTF8";
-      if (isWhole) whole = block;
-      e.text = isWhole ? block : merged(whole, block);
-      out.push_back(e);
-    }
-  }
-  return out;
-}
+using cbtest::Example;
+using cbtest::examples;
+using cbtest::kDocs;
+using cbtest::kDocuments;
+using cbtest::upper;
 
 // Whether the K-file builds the unstructured grid (TypeMesh 3 or 4).
 bool unstructured(const Lines& text) {

@@ -1,6 +1,11 @@
 ! System macro file, read by casebuild before every K-file.
 ! [Macro]: macro variables every case may use in formulas (macro, macroint, macrochar).
-! [Variables]: key declarations (real, int, log, char, variant) valid in every user section.
+! [Variables]
+! The keys of [Internal Sources] and [Turbulence] that casewright writes.
+real(DensArx, TArx, AgravX, AgravY, AgravZ, DEV_DPDZ)
+integer(ArxForce, DEV_MODE, DEV_TG_MODE, SWeepBeforeKE, LinearKEPS, TurbModel)
+logical(IsSrcTG_PF, IsSrcTG_NU)
+variant(DEV_MassRateZ, BCX, BCY, BCZ, NuTVAR): key declarations (real, int, log, char, variant) valid in every user section.
 [Macro]
 macro(PI, GRAV)
 PI = 3.14159265
@@ -69,6 +74,76 @@ TM_CARTES = 1
 TM_CYLIND = 2
 TM_UnCartes = 3
 TM_UnCylind = 4
+! StartMode of [Main]: a new run, from a variant's results, from a restart file.
+macroint(SM_NEW, SM_RES, SM_CP)
+SM_NEW = 1
+SM_RES = 2
+SM_CP = 3
+! WayOfSolve of [Main].
+macroint(WS_BALEQU, WS_SIMPLE, WS_PIMPLE)
+WS_BALEQU = 1
+WS_SIMPLE = 2
+WS_PIMPLE = 3
+! TypeFlowPhase of [Main].
+macroint(FP_ONEPHASE, FP_TWOPHASE, FP_MIXTURE)
+FP_ONEPHASE = 1
+FP_TWOPHASE = 2
+FP_MIXTURE = 3
+! ModelCellToNodes of [Main].
+macroint(ctnBYGRAD, ctnBYVOLUME)
+ctnBYGRAD = 1
+ctnBYVOLUME = 2
+! AlgoSFC of [Unstructed Cartesian Grid]: the order of the cells.
+macroint(SFC_NONE, SFC_Metis, SFC_Morten, SFC_BYIZ, SFC_BYIY, SFC_BYIX, SFC_IXYZ_METIS)
+SFC_NONE = 0
+SFC_Metis = 1
+SFC_Morten = 2
+SFC_BYIZ = 3
+SFC_BYIY = 4
+SFC_BYIX = 5
+SFC_IXYZ_METIS = 6
+! TypeSplit of [Parall].
+macroint(TS_AUTO, TS_MANUAL)
+TS_AUTO = 1
+TS_MANUAL = 2
+! LinearKEPS of [Turbulence].
+macroint(lkeDEFAULT, LkeEQU, LkeLENM)
+lkeDEFAULT = 0
+LkeEQU = 1
+LkeLENM = 2
+! ArxForce, DEV_MODE and DEV_TG_MODE of [Internal Sources].
+macroint(ARX_User, ARX_T, ARX_RHO)
+ARX_User = 1
+ARX_T = 2
+ARX_RHO = 3
+macroint(devNONE, devMASSRATE, devDPDZ)
+devNONE = 0
+devMASSRATE = 1
+devDPDZ = 2
+macroint(devTG_NONE, devTG_CONST, devTG_FLUX)
+devTG_NONE = 0
+devTG_CONST = 1
+devTG_FLUX = 2
+! TypeEndSweep, TemporalSheme and RhoFaceModel of [Solver].
+macroint(TES_MAXRES, TES_TOTRES, TES_MAXCOR)
+TES_MAXRES = 1
+TES_TOTRES = 2
+TES_MAXCOR = 3
+macroint(TTS_IMPLICIT, TTS_3LEVEL)
+TTS_IMPLICIT = 1
+TTS_3LEVEL = 2
+macroint(RF_UPWIND, RF_LINEAR)
+RF_UPWIND = 1
+RF_LINEAR = 2
+! TypeResWin and TypeMonWin of [Control].
+macroint(TRW_MAXRES, TRW_TOTRES, TRW_MAXCOR)
+TRW_MAXRES = 1
+TRW_TOTRES = 2
+TRW_MAXCOR = 3
+macroint(TMW_MON, TMW_MAXPHI, TMW_MINPHI)
+TMW_MON = 1
+TMW_MAXPHI = 2
+TMW_MINPHI = 3
 ! The stretching law of a grid zone: zone(length, cells, ratio, law).
 macroint(SYM, ASYM, DNS_COS, DNS_TANH)
 SYM = 0
@@ -107,3 +182,8 @@ msNONE = 0
 msDEFAULT = 1
 msChemical = 2
 [Variables]
+! The keys of [Internal Sources] and [Turbulence] that casewright writes.
+real(DensArx, TArx, AgravX, AgravY, AgravZ, DEV_DPDZ)
+integer(ArxForce, DEV_MODE, DEV_TG_MODE, SWeepBeforeKE, LinearKEPS, TurbModel)
+logical(IsSrcTG_PF, IsSrcTG_NU)
+variant(DEV_MassRateZ, BCX, BCY, BCZ, NuTVAR)
