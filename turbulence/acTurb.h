@@ -132,9 +132,13 @@ double acTurbFaceGammaSt(const AcTurbState& s, const AcTurb& map, i32 iphi, cons
 // the variable (acFindBound); the model's Init fills them.
 TSourceEntry& acTurbWallCond(HcContext& c, int slot);
 
-// Makes v the built-in "trLVEL" (kind Int), bound to the registered routine of that name; until
-// one is registered, evaluating it stops with message 420 ("trLVEL", "NuTVar").
+// Makes v the built-in "trLVEL" (kind Int), bound to the LVEL model's function
+// (turbulence/acTurbLvel.h).
 void acTurbBindTrLVEL(HcContext& c, AcTurbState& s, TVariant& v);
+
+// Whether NuTVar will be trLVEL: not given, a constant below 1e-10 or Int "trLVEL" (trimmed,
+// any letter case).
+bool acTurbNuTVarIsLVEL(const TVariant& v);
 
 // ---- the model ---------------------------------------------------------------------------------
 
