@@ -423,7 +423,7 @@ void AcKEWFRow::beginSweep(HcContext& c, AcTurbState& s) {
     k.iCMU_VAR = stkUserVar(c, "iCMU_VAR");
     k.blend = blend;
     k.r = r;
-    stkiter::box(g, stkiter::calcLo(g), stkiter::calcHi(g), [&](const CvPos& q) {
+    stkiter::box(g, stkiter::propLo(g), stkiter::propHi(g), [&](const CvPos& q) {
       const bool flow = stkSelects('G', k.mapcv[q.p]);
       stkKEWFNuTur(k, q, Cmu != nullptr && flow ? acGetVariantValue(c, *Cmu, q) : 0.0f);
     });

@@ -395,7 +395,7 @@ void acTurbNuTurFromVar(HcContext& c, const AcTurbState& s) {
   } else {
     const StkGridState& g = c.stk;
     const StkNuTurKit k{c.marr.s.NuTur.span().data(), g.mapcv.span().data(), relax};
-    stkiter::box(g, stkiter::calcLo(g), stkiter::calcHi(g), [&](const CvPos& q) {
+    stkiter::box(g, stkiter::propLo(g), stkiter::propHi(g), [&](const CvPos& q) {
       stkTurbNuTurFromVar(k, q, isConst ? v.value : acGetVariantValue(c, v, q));
     });
   }

@@ -113,8 +113,9 @@ inline void uskTurbNuTurFromVar(const UskNuTurKit& k, i32 cell, float v) {
   n = acTurbNuTurValue(k.relax, n, v);
 }
 
-// NuTur from NuTVar over the calculated CVs of the block or every flow cell of the process (own
-// and halo), NuTVar evaluated at each (a constant once).
+// NuTur from NuTVar over the property CVs of the block (the calculated ones and the linked
+// halos) or every flow cell of the process (own and halo), NuTVar evaluated at each (a constant
+// once).
 void acTurbNuTurFromVar(HcContext& c, const AcTurbState& s);
 
 // The wall override of a cell's diffusion coefficient gam of variable iphi: with record rec (1..,
