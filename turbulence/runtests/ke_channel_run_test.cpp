@@ -4,6 +4,7 @@
 // pressure gradient is Dean's correlation and the first cell's velocity lies on the log law.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -39,6 +40,7 @@ struct Channel {
   std::string turbulence;  // further [Turbulence] lines
   int sweeps = 3000;
   std::string parall = "TypeSplit = 1\n";
+  std::string dpdz;  // a given pressure gradient (DEV_MODE 2) in place of the held rate
 };
 
 std::string channelK(const Channel& ch) {
@@ -68,11 +70,12 @@ std::string channelK(const Channel& ch) {
        "[Patches]\nBox = Domain(10, Water)\nWall = PATCH(Wall, 3, H, 0, 0, 0, "
     << kDepth << ", 0.1)\nLow = PATCH(Low, 3, 0, 0, 0, 0, " << kDepth
     << ", 0.1)\n[Boundary Conditions]\n[Sources]\n[Parall]\n"
-    << ch.parall
-    << "[User Data]\n[Internal Sources]\nint(DEV_MODE, DEV_TG_MODE)\nvar(DEV_MASSRATEZ)\n"
-       "DEV_MODE = 1\nDEV_MASSRATEZ = "
-    << kUm * 2 * kh * kDepth
-    << "\nDEV_TG_MODE = 0\n[Porous Models]\n[Turbulence]\nint(TurbModel)\nTurbModel = 2\n"
+    << ch.parall << "[User Data]\n[Internal Sources]\nint(DEV_MODE, DEV_TG_MODE)\n";
+  if (ch.dpdz.empty())
+    k << "var(DEV_MASSRATEZ)\nDEV_MODE = 1\nDEV_MASSRATEZ = " << kUm * 2 * kh * kDepth;
+  else
+    k << "real(DEV_DPDZ)\nDEV_MODE = 2\nDEV_DPDZ = " << ch.dpdz;
+  k << "\nDEV_TG_MODE = 0\n[Porous Models]\n[Turbulence]\nint(TurbModel)\nTurbModel = 2\n"
        "TKEFun = Internal("
     << ch.tkefun << ")\n"
     << ch.turbulence
@@ -155,6 +158,48 @@ TEST(KEpsChannel, LaunderWallFunctionsGiveDeanAndTheLogLaw) {
     EXPECT_GE(y[2], 30.0) << wall;
     EXPECT_LE(y[3], 100.0) << wall;
   }
+}
+
+// The same channel under the gradient the held rate settles at (the rate's drive is serial on
+// this grid), split across X over 4 processes: the rate and the y+ table equal the serial
+// run's within 1e-5.
+TEST(KEpsChannel, FourProcessesEqualSerial) {
+  Sandbox serial("ke_channel_serial"), split("ke_channel_split");
+  Channel ch;
+  ch.dpdz = "0.7573";
+  ASSERT_EQ(runChannel(serial, ch).status, 0);
+  ch.parall = "TypeSplit = 2\nNoSubDomX = 4\n";
+  ASSERT_EQ(runChannel(split, ch, 4).status, 0);
+  const Lines a = readlines(serial.work() / "chan.lst"), b = readlines(split.work() / "chan.lst");
+  EXPECT_GT(convergedAt(serial, "chan.lst"), 0);
+  EXPECT_GT(convergedAt(split, "chan.lst"), 0);
+  const double q = listed(a, " FlowRate=");
+  EXPECT_NEAR(q, kUm * 2 * kh * kDepth, 0.01 * q);
+  EXPECT_NEAR(listed(b, " FlowRate="), q, 1e-5 * q);
+  for (const char* wall : {"Wall", "Low"}) {
+    const std::vector<double> ya = yplusRow(a, wall), yb = yplusRow(b, wall);
+    ASSERT_EQ(yb.size(), 4u) << wall;
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(yb[i], ya[i], 1e-5 * ya[i]) << wall << i;
+  }
+}
+
+// The default NuTVar (trLVEL, with no USE_LDIS) through the default delay of 100 sweeps and the
+// ramp of 40 reaches the friction of a run whose k-epsilon viscosity starts at once, within
+// 1e-3.
+TEST(KEpsChannel, TheLvelStartGivesTheSameFriction) {
+  Sandbox lvel("ke_channel_lvel"), direct("ke_channel_direct");
+  ASSERT_EQ(runChannel(lvel, Channel{}).status, 0);
+  Channel now;
+  now.turbulence = "int(SweepBeforeKE)\nSweepBeforeKE = 0\n";
+  ASSERT_EQ(runChannel(direct, now).status, 0);
+  EXPECT_GT(convergedAt(lvel, "chan.lst"), 140);
+  EXPECT_GT(convergedAt(direct, "chan.lst"), 0);
+  const Lines a = readlines(lvel.work() / "chan.lst"), b = readlines(direct.work() / "chan.lst");
+  EXPECT_NE(
+      std::find(a.begin(), a.end(), "  1.NuTur...................................= Int(trLVEL)"),
+      a.end());
+  const double g = listed(a, " dP/dZ=");
+  EXPECT_NEAR(listed(b, " dP/dZ="), g, 1e-3 * g);
 }
 
 }  // namespace
