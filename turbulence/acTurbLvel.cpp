@@ -57,9 +57,22 @@ bool hasLDIS(const HcContext& c) {
 
 float acTurbLvelRatio(const AcTurbSettings& t, float Re) {
   if (!(Re > 1.0f)) return 0;
-  const float CF = acSpaldingUplus(t, Re, false, 0);
-  const float x = t.CtKappa / std::sqrt(CF);
-  return (t.CtKappa / t.CtE) * (std::exp(x) - (((0.1666667f * x + 0.5f) * x + 1.0f) * x + 1.0f));
+  const float k = t.CtKappa, ke = k / t.CtE;
+  const auto cubic = [](float x) { return ((0.1666667f * x + 0.5f) * x + 1.0f) * x + 1.0f; };
+  float x = k / std::sqrt(acSpaldingUplus(t, Re, false, 0));
+  // Above Re 400 Spalding's routine takes the log law; Newton's steps on u+·y+(u+) = Re bring x
+  // to the root of the law whose slope the result is (below it they change nothing).
+  for (int i = 0; i < 20; ++i) {
+    const double X = x, e = std::exp(X);
+    const double quart = e - (((X / 24 + 1.0 / 6) * X + 0.5) * X + 1) * X - 1;
+    const double yp = X / k + quart / t.CtE, dyp = 1 + ke * (e - cubic(x));
+    const double f = X / k * yp - Re, df = (yp + X / k * dyp) / k;
+    const double next = X - f / df;
+    const bool done = std::abs(next - X) <= 1e-7 * X;
+    x = static_cast<float>(next);
+    if (done) break;
+  }
+  return ke * (std::exp(x) - cubic(x));
 }
 
 void acTurbLvelNuT(const VariantAt& at, float& value) {

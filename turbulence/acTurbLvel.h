@@ -10,7 +10,8 @@
 namespace hc {
 
 // nu_t/nu of Spalding's law at Re = |U|·d/nu: 0 for Re <= 1, else (kappa/E)·(e^x - 1 - x -
-// x^2/2 - x^3/6) with x = kappa·u+ and u+ from acSpaldingUplus (dy+/du+ - 1 of the law).
+// x^2/2 - x^3/6) with x = kappa·u+, u+ the root of u+·y+(u+) = Re of the law with the terms up
+// to the fourth order (acSpaldingUplus's below Re 400): the result is dy+/du+ - 1 of that law.
 float acTurbLvelRatio(const AcTurbSettings& t, float Re);
 
 // The routine of "trLVEL" (state: the framework's AcTurbState): nu·acTurbLvelRatio at the
