@@ -40,19 +40,22 @@ struct Channel {
   std::string turbulence;  // further [Turbulence] lines
   int sweeps = 3000;
   std::string parall = "TypeSplit = 1\n";
-  std::string dpdz;  // a given pressure gradient (DEV_MODE 2) in place of the held rate
+  std::string dpdz;     // a given pressure gradient (DEV_MODE 2) in place of the held rate
+  bool octree = false;  // the octree grid, cyclic along Z (two cells)
 };
 
 std::string channelK(const Channel& ch) {
   std::ostringstream k;
   k << "!$CODE_UTF8\n[Description]\nDeveloped turbulent channel.\n"
        "[Macro Variables]\nmacro(H)\nH = "
-    << 2 * kh
-    << "\n[Main]\nVariantTitle = \"Channel\"\nPrefixResFiles = chan\nWayOfSolve = 1\n"
-       "TypeMesh = 1\nIsSteady = T\n"
+    << 2 * kh << "\n[Main]\nVariantTitle = \"Channel\"\nPrefixResFiles = chan\n"
+    << (ch.octree ? "WayOfSolve = 2\nTypeMesh = 3\nIsCycleBCZ = T\n"
+                  : "WayOfSolve = 1\nTypeMesh = 1\n")
+    << "IsSteady = T\n"
        "[Special Data]\nC(\"ModelMassRate\") = \"Default\"\nI(\"StepDPDZ\") = 1\n"
        "L(\"CreateDevVel\") = T\n"
-       "[PHI Variables]\nUsed(PF, UGX, UGY, UGZ, KTUR, EPSTUR)\nSolved(\"PF\") = F\n"
+    << (ch.octree ? "R(\"CorrEpsStopLES\") = 1.0E-4\n" : "")
+    << "[PHI Variables]\nUsed(PF, UGX, UGY, UGZ, KTUR, EPSTUR)\nSolved(\"PF\") = F\n"
        "Solved(\"UGX\") = F\nSolved(\"UGY\") = F\n"
        "Init(\"UGZ\") = "
     << kUm
@@ -63,7 +66,9 @@ std::string channelK(const Channel& ch) {
     << ch.sweeps << "\nEps = 1.0E-5\n"
     << "[XR Grid]\nZone(1) = H, " << ch.cells << ", 1, 1\n"
     << "[YFI Grid]\nZone(1) = " << kDepth << ", 1, 1, 1\n"
-    << "[ZZ Grid]\nZone(1) = 0.1, 1, 1, 1\n[Control]\n[Properties]\n"
+    << "[ZZ Grid]\nZone(1) = 0.1, " << (ch.octree ? 2 : 1) << ", 1, 1\n"
+    << (ch.octree ? "[Unstructed Cartesian Grid]\nMaxLevel = 0\n" : "")
+    << "[Control]\n[Properties]\n"
        "PROP(\"Water.Dens\") = 1\nPROP(\"Water.Visc\") = "
     << kNu
     << "\nPROP(\"Water.Cond\") = 1\nPROP(\"Water.Cp\") = 1\n"
@@ -200,6 +205,26 @@ TEST(KEpsChannel, TheLvelStartGivesTheSameFriction) {
       a.end());
   const double g = listed(a, " dP/dZ=");
   EXPECT_NEAR(listed(b, " dP/dZ="), g, 1e-3 * g);
+}
+
+// The same channel on the octree grid (cyclic along Z, the rate held): C_f within 10 % of
+// Dean's and the y+ table inside 30..100, as on the structured grid.
+TEST(KEpsChannel, OnTheOctreeGrid) {
+  Sandbox box("ke_channel_octree");
+  Channel ch;
+  ch.octree = true;
+  const Ran r = runChannel(box, ch);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_GT(convergedAt(box, "chan.lst"), 0);
+  const Lines lst = readlines(box.work() / "chan.lst");
+  const double tau = listed(lst, " dP/dZ=") * kh;
+  EXPECT_NEAR(2 * tau / (kUm * kUm), deanCf(kRem), 0.1 * deanCf(kRem));
+  for (const char* wall : {"Wall", "Low"}) {
+    const std::vector<double> y = yplusRow(lst, wall);
+    ASSERT_EQ(y.size(), 4u) << wall;
+    EXPECT_GE(y[2], 30.0) << wall;
+    EXPECT_LE(y[3], 100.0) << wall;
+  }
 }
 
 }  // namespace
