@@ -371,12 +371,10 @@ void AcKEWFRow::print(HcContext& c, AcTurbState& s) {
   if (c.run.MyID != 0 || !c.units.isOpen(kLuListing)) return;
   acPrintHeader(c, kHeaderWidth, "K-EPS (Wall Fun)");
   acPrintItemText(c, "NuTur", acFixChars(acVariantToStr(c.cas.NuTVar), kVariantChars));
-  acPrintItemReal(c, "CtEPS1", ' ', ke.CtEPS1, " ");
-  acPrintItemReal(c, "CtEPS2", ' ', ke.CtEPS2, " ");
-  acPrintItemReal(c, "CtEPS3", ' ', ke.CtEPS3, " ");
-  acPrintItemReal(c, "CtTETA", ' ', ke.CtTETA, " ");
-  acPrintItemReal(c, "CtSigmaK", ' ', ke.CtSigmaK, " ");
-  acPrintItemReal(c, "CtSigmaEps", ' ', ke.CtSigmaEps, " ");
+  const std::pair<const char*, float> constants[] = {
+      {"CtEPS1", ke.CtEPS1}, {"CtEPS2", ke.CtEPS2},     {"CtEPS3", ke.CtEPS3},
+      {"CtTETA", ke.CtTETA}, {"CtSigmaK", ke.CtSigmaK}, {"CtSigmaEps", ke.CtSigmaEps}};
+  for (const auto& [name, v] : constants) acPrintItemReal(c, name, ' ', v, " ");
   acPrintItemText(c, "LinearKEPS", acKEWFLinearName(ke.LinearKEPS));
   if (!s.structured) {
     bool ext = false;

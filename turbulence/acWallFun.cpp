@@ -63,6 +63,18 @@ float kOf(HcContext& c, const AcTurbState& s) {
   return static_cast<float>(acCurCellPhi(c, s.vars.KTUR));
 }
 
+// The wall functions: both results 0 first; kinds outside 2..6 answer that, kind 2 lists the
+// entry's items (list), the others are answered by ask.
+template <class List, class Ask>
+void wallFunction(HcContext& c, List&& list, Ask&& ask) {
+  answer(c, 0, 0);
+  const std::int32_t kind = block(c).code;
+  if (kind < 2 || kind > 6) return;
+  AcTurbState& s = stateOf(c);
+  if (kind != 2) return ask(s, kind);
+  if (listing(c)) list(s.set);
+}
+
 // The fields a two-layer request reads of the current cell.
 struct LayerAt {
   float y = 0, Re = 0, k = 0, sk = 0;
@@ -130,88 +142,80 @@ TKEFunProc acWallFunByName(std::string_view name) {
 // ---- the wall functions ------------------------------------------------------------------------
 
 void acWallFunSpalding(HcContext& c) {
-  answer(c, 0, 0);
-  const std::int32_t kind = block(c).code;
-  if (kind < 2 || kind > 6) return;
-  AcTurbState& s = stateOf(c);
-  const AcTurbSettings& t = s.set;
-  if (kind == 2) {
-    if (!listing(c)) return;
+  const auto list = [&c](const AcTurbSettings& t) {
     acPrintItemText(c, "WallFun model", "Равновесная модель Сполдинга");
     acPrintItemText(
         c, "UPLUS model",
         t.trwDBS_UPLUS == 1 ? "Логарифмический профиль" : "Универсальный профиль Сполдинга");
-    return;
-  }
-  const float nu = acCurCellVisc(c) + 1e-20f;
-  const WallAt w = wallAt(s, true);
-  switch (kind) {
-    case 3: {
-      const float REU = w.U * w.y / nu, Reh = w.h * w.U / nu;
-      if (REU < 1.0f) return answer(c, 1, 1);
-      const float CF = t.trwDBS_UPLUS == 1 ? acWallFuncCfLog(t, REU, w.rough, Reh)
-                                           : acSpaldingUplus(t, REU, w.rough, Reh);
-      return answer(c, REU, CF);
+  };
+  wallFunction(c, list, [&c](AcTurbState& s, std::int32_t kind) {
+    const AcTurbSettings& t = s.set;
+    const float nu = acCurCellVisc(c) + 1e-20f;
+    const WallAt w = wallAt(s, true);
+    switch (kind) {
+      case 3: {
+        const float REU = w.U * w.y / nu, Reh = w.h * w.U / nu;
+        if (REU < 1.0f) return answer(c, 1, 1);
+        const float CF = t.trwDBS_UPLUS == 1 ? acWallFuncCfLog(t, REU, w.rough, Reh)
+                                             : acSpaldingUplus(t, REU, w.rough, Reh);
+        return answer(c, REU, CF);
+      }
+      case 4: {
+        const float REU = w.y * w.U / nu, Reh = w.U * w.h / nu;
+        const float r = static_cast<float>(block(c).r1), sT = static_cast<float>(block(c).r2);
+        return answer(c, 0, acWallFuncStS(t, REU, w.CF, r, sT, w.rough, Reh));
+      }
+      case 5:
+        return answer(c, kFixed, w.U * w.U * w.CF / t.CtMU05);
+      default: {  // 6
+        const float k = kOf(c, s);
+        const float epsk = t.CtMU075 * std::pow(k, 1.5f) / (t.CtKappa * w.Dist);
+        if (s.IsWALLTUR_EXT) return answer(c, kFixed, epsk);
+        const float ut2 = w.U * w.U * w.CF;
+        const float epsv = ut2 * ut2 / nu;
+        return answer(c, kFixed, std::isnan(epsk) ? epsv : std::min(epsk, epsv));
+      }
     }
-    case 4: {
-      const float REU = w.y * w.U / nu, Reh = w.U * w.h / nu;
-      const float r = static_cast<float>(block(c).r1), sT = static_cast<float>(block(c).r2);
-      return answer(c, 0, acWallFuncStS(t, REU, w.CF, r, sT, w.rough, Reh));
-    }
-    case 5:
-      return answer(c, kFixed, w.U * w.U * w.CF / t.CtMU05);
-    default: {  // 6
-      const float k = kOf(c, s);
-      const float epsk = t.CtMU075 * std::pow(k, 1.5f) / (t.CtKappa * w.Dist);
-      if (s.IsWALLTUR_EXT) return answer(c, kFixed, epsk);
-      const float ut2 = w.U * w.U * w.CF;
-      const float epsv = ut2 * ut2 / nu;
-      return answer(c, kFixed, std::isnan(epsk) ? epsv : std::min(epsk, epsv));
-    }
-  }
+  });
 }
 
 void acWallFunLaunder(HcContext& c) {
-  answer(c, 0, 0);
-  const std::int32_t kind = block(c).code;
-  if (kind < 2 || kind > 6) return;
-  AcTurbState& s = stateOf(c);
-  const AcTurbSettings& t = s.set;
-  if (kind == 2) {
-    if (!listing(c)) return;
+  const auto list = [&c](const AcTurbSettings& t) {
     acPrintItemText(c, "WallFun model", "Неравновесная модель Лаундера-Сполдинга");
     acPrintItemReal(c, "trKappa(*)", ' ', t.CtKappaMU025, " ");
     acPrintItemReal(c, "E(*)", ' ', t.CtEMU025, " ");
     acPrintItemReal(c, "YPLUS(*)", ' ', t.CtYPLUS_LAM_K, " ");
-    return;
-  }
-  const double k8 = acCurCellPhi(c, s.vars.KTUR);
-  const float q = static_cast<float>(std::sqrt(std::abs(k8)));
-  const WallAt w = wallAt(s, false);
-  const float nu0 = acCurCellVisc(c), nu = nu0 + 1e-20f;
-  const float ystar = q * w.y / nu, REU = w.U * w.y / nu, Reh = w.h * q / nu;
-  switch (kind) {
-    case 3:
-      return answer(c, REU, acWallFuncCfLS(t, ystar, REU, w.rough, Reh));
-    case 4: {
-      const float r = static_cast<float>(block(c).r1), sT = static_cast<float>(block(c).r2);
-      return answer(c, 0, acWallFuncStLS(t, ystar, REU, w.CF, r, sT, w.rough, Reh));
+  };
+  wallFunction(c, list, [&c](AcTurbState& s, std::int32_t kind) {
+    const AcTurbSettings& t = s.set;
+    const double k8 = acCurCellPhi(c, s.vars.KTUR);
+    const float q = static_cast<float>(std::sqrt(std::abs(k8)));
+    const WallAt w = wallAt(s, false);
+    const float nu0 = acCurCellVisc(c), nu = nu0 + 1e-20f;
+    const float ystar = q * w.y / nu, REU = w.U * w.y / nu, Reh = w.h * q / nu;
+    switch (kind) {
+      case 3:
+        return answer(c, REU, acWallFuncCfLS(t, ystar, REU, w.rough, Reh));
+      case 4: {
+        const float r = static_cast<float>(block(c).r1), sT = static_cast<float>(block(c).r2);
+        return answer(c, 0, acWallFuncStLS(t, ystar, REU, w.CF, r, sT, w.rough, Reh));
+      }
+      case 5: {
+        const float y0 = q * w.y / nu0;
+        float L = std::log(2.0f * (y0 + 1e-20f) / t.CtYPLUS_LAM_K);
+        if (!(L >= 0.0f)) L = 0;
+        const float G = (q / w.y) * (1.0f / t.CtYPLUS_LAM_K + t.CtMU * L / (2.0f * t.CtKappaMU025));
+        const float ut2 = w.U * w.U * w.CF;
+        const float rho = acCurCellDensity(c);
+        return answer(c, rho * G, ut2 * ut2 * L / (2.0f * t.CtKappaMU025 * q * w.y) / (1e-20f + G));
+      }
+      default: {  // 6
+        const double e = static_cast<double>(t.CtMU) / static_cast<double>(t.CtKappaMU025) *
+                         std::pow(k8, 1.5) / static_cast<double>(w.y);
+        return answer(c, kFixed, static_cast<float>(e));
+      }
     }
-    case 5: {
-      const float y0 = q * w.y / nu0;
-      float L = std::log(2.0f * (y0 + 1e-20f) / t.CtYPLUS_LAM_K);
-      if (!(L >= 0.0f)) L = 0;
-      const float G = (q / w.y) * (1.0f / t.CtYPLUS_LAM_K + t.CtMU * L / (2.0f * t.CtKappaMU025));
-      const float ut2 = w.U * w.U * w.CF;
-      const float rho = acCurCellDensity(c);
-      return answer(c, rho * G, ut2 * ut2 * L / (2.0f * t.CtKappaMU025 * q * w.y) / (1e-20f + G));
-    }
-    default: {  // 6
-      const double e = static_cast<double>(t.CtMU) / static_cast<double>(t.CtKappaMU025) *
-                       std::pow(k8, 1.5) / static_cast<double>(w.y);
-      return answer(c, kFixed, static_cast<float>(e));
-    }
-  }
+  });
 }
 
 // ---- the two-layer entries ---------------------------------------------------------------------

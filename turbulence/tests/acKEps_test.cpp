@@ -305,4 +305,24 @@ TEST(AcKEWFWallRecord, WallValues) {
   EXPECT_FLOAT_EQ(hc::acKEWFWallCond(1000, 0.002f, 0.7f, 0.026f), 1.4f * 0.026f);
 }
 
+// The k-epsilon block of the listing: NuTur's variant text, the constants, LinearKEPS by name
+// and, with a variable C_mu, its text.
+TEST(AcKEWFPrint, TheListingBlock) {
+  RowCase t(kid("TURBMODEL,0,2\nLINEARKEPS,0,1\nCTMUVAR,0,0\nCONST,0,0.08\n"));
+  hc::acTurbRead(t.c);
+  EXPECT_TRUE(t.ke().ke.IsCtmuVAR);
+  const Lines lst =
+      hctest::listingOf(t, [&](hc::HcContext& c) { t.fw->row()->print(c, t.fw->state); });
+  EXPECT_EQ(lst, (Lines{"", "  -------------(K-EPS (Wall Fun))-------------",
+                        "  1.NuTur...................................= 0.00000",
+                        "  2.CtEPS1..................................= 1.44000  ",
+                        "  3.CtEPS2..................................= 1.92000  ",
+                        "  4.CtEPS3..................................= 1.00000  ",
+                        "  5.CtTETA..................................= 0.300000  ",
+                        "  6.CtSigmaK................................= 1.00000  ",
+                        "  7.CtSigmaEps..............................= 1.30000  ",
+                        "  8.LinearKEPS..............................= keEQU",
+                        "  9.CtMuVAR.................................= 8.000000E-02"}));
+}
+
 }  // namespace
