@@ -9,9 +9,11 @@
 #include <limits>
 #include <string>
 
+#include "core/case/acVariant.h"
 #include "core/equation/uskSrc.h"
 #include "core/minigrid/mgUnstruct.h"
 #include "core/testing/uskeqbox.h"
+#include "turbulence/acKEps.h"
 #include "turbulence/acTurb.h"
 #include "turbulence/acWallLaw.h"
 
@@ -19,13 +21,13 @@ namespace {
 
 using hc::i32;
 
-constexpr i32 kKTUR = 4;
+constexpr i32 kKTUR = 4, kTG = 6, kC1 = 7;
 constexpr float kRho = 2.0f, kNu = 1e-3f;
 
 // A box with UGX, UGY, UGZ, KTUR, EPSTUR, the default constants, one wall record of cell 1 and
 // the arrays the entries read; cell 1 current.
 struct Cat {
-  uskeq::Box b{spec(), {"UGX", "UGY", "UGZ", "KTUR", "EPSTUR"}};
+  uskeq::Box b{spec(), {"UGX", "UGY", "UGZ", "KTUR", "EPSTUR", "TG", "C1"}};
   hc::HcContext& c = b.c;
   hc::AcTurbState s;
   i32 cell = 0;
@@ -40,7 +42,7 @@ struct Cat {
     b.flow(kRho, kNu);
     b.cell(c.marr.u.LDIS, "LDIS", 1);
     b.cell(s.arr.usRETN, "RETN", 1);
-    s.vars = {1, 2, 3, 0, 0, kKTUR, 5, 0, 0};
+    s.vars = {1, 2, 3, kTG, 0, kKTUR, 5, 0, 0};
     hc::AcPhiIndex& x = c.cas.PhiIdx;
     x.IUGX = 1;
     x.IUGY = 2;
@@ -224,6 +226,41 @@ TEST(AcCurCell, AccessorsOfTheCurrentCell) {
   EXPECT_EQ(w, 2.5f);
   t.c.model.ConcModel = 1;
   EXPECT_EQ(hc::acCurCellHeatCapacity(t.c), 0.0f);
+}
+
+// The k-epsilon model's wall heat at the record: DCondWall = max(1, REU·St·Pr)·lambda with St of
+// the routine's code 4 at Pr = nu·rho·cp/lambda and sigma_T of TG; a scalar's DDifWall the same
+// with Sc and its own coefficient (a diffusivity: rho·D); no routine gives the molecular values.
+TEST(AcKEWFWallHeat, StantonNumbersIntoTheRecord) {
+  Cat t;
+  t.c.marr.u.CpG(t.cell, 1) = 1000.0f;
+  t.c.marr.u.LamdaG(t.cell, 1) = 2.0f;
+  t.c.marr.u.DDifG(t.cell, 1) = 4e-4f;
+  t.k(1.0);
+  hc::acInitVariant(t.c.cas.SigmaTur(kTG), 0.9f);
+  hc::acInitVariant(t.c.cas.SigmaTur(kC1), 0.7f);
+  t.c.cas.PhiINFO(kC1).TypeDiff = 1;
+  hc::TWallTur& r = t.rec();
+  r.VelCell = 15.0f;
+  r.Dist = 0.05f;
+  r.REU = 15.0f * 0.05f / kNu;
+  r.CF = 0.004f;
+  hc::AcKEWFRow row;
+  t.s.set.TKEFunRoutine = hc::acWallFunLaunder;
+  t.s.ctx = &t.c;
+  const float Pr = kNu * kRho * 1000.0f / 2.0f, ystar = 1.0f * 0.05f / kNu;
+  const float St = hc::acWallFuncStLS(t.s.set, ystar, r.REU, r.CF, Pr, 0.9f, false, 0);
+  row.wallHeat(t.c, t.s, kTG);
+  EXPECT_FLOAT_EQ(r.DCondWall, std::max(1.0f, r.REU * St * Pr) * 2.0f);
+  EXPECT_GT(r.DCondWall, 2.0f);
+  const float gam = kRho * 4e-4f, Sc = kNu * kRho / gam;
+  const float StC = hc::acWallFuncStLS(t.s.set, ystar, r.REU, r.CF, Sc, 0.7f, false, 0);
+  row.wallHeat(t.c, t.s, kC1);
+  EXPECT_FLOAT_EQ(r.DDifWall, std::max(1.0f, r.REU * StC * Sc) * gam);
+  EXPECT_GT(r.DDifWall, gam);
+  t.s.set.TKEFunRoutine = nullptr;
+  row.wallHeat(t.c, t.s, kTG);
+  EXPECT_FLOAT_EQ(r.DCondWall, 2.0f);
 }
 
 }  // namespace
