@@ -27,10 +27,13 @@
 #include "core/grid/uskService.h"
 #include "ftools/atString.h"
 #include "ftools/fformat.h"
+#include "turbulence/acKEps.h"
 #include "turbulence/acTurbKdes.h"
 #include "turbulence/acTurbLes.h"
 #include "turbulence/acTurbLesUser.h"
+#include "turbulence/acTurbLvel.h"
 #include "turbulence/acTurbWall.h"
+#include "turbulence/acWallFun.h"
 #include "turbulence/acWallLaw.h"
 
 namespace hc {
@@ -115,10 +118,9 @@ void toloops(HcContext& c, const AcTurbSettings& t) {
 }
 
 // A TKEFun routine with the code (integer 0, reals 0, 0; the results are not used).
-void callTKEFun(HcContext& c, const AcTurbSettings& t, std::int32_t code) {
-  if (t.TKEFunRoutine == nullptr) return;
+void callTKEFun(HcContext& c, AcTurbState& s, std::int32_t code) {
   double r1 = 0, r2 = 0;
-  uskCallModelProc(c, t.TKEFunRoutine, code, 0, 0.0, 0.0, r1, r2);
+  acTurbCallTKEFun(c, s, s.set.TKEFunRoutine, code, 0, 0.0, 0.0, r1, r2);
 }
 
 void allocarrays(HcContext& c, AcTurbState& s) {
@@ -170,13 +172,6 @@ void specialdata(const HcContext& c, AcTurbSettings& t) {
   } else {
     t.ModelKE_BUOY = "None";
   }
-}
-
-// The routine of "trLVEL" until the LVEL model gives one: its evaluation stops the run.
-void trLVELNotBuilt(const VariantAt& at, float& value) {
-  value = 0;
-  const auto* s = static_cast<const AcTurbState*>(at.state);
-  if (s != nullptr && s->ctx != nullptr) acStopNotAvailable(*s->ctx, "trLVEL", "NuTVar");
 }
 
 void printtables(HcContext& c) {
@@ -234,6 +229,8 @@ void acTurbRead(HcContext& c, AcTurbState& s, const AcTurbRows& rows) {
     row->read(c, s);
   }
   if (t.TurbModel == 0) return;
+  // trLVEL, which NuTVar will be, needs the wall distance.
+  if (acTurbNuTVarIsLVEL(c.cas.NuTVar)) c.turb.RequestLDIS = true;
   acTurbDerive(t);
   toloops(c, t);
 }
@@ -304,15 +301,22 @@ TSourceEntry& acTurbWallCond(HcContext& c, int slot) {
   return c.cas.VBound(c.cas.Main.NoBound + slot);
 }
 
-void acTurbBindTrLVEL(HcContext& c, AcTurbState& s, TVariant& v) {
+void acTurbBindTrLVEL(HcContext&, AcTurbState& s, TVariant& v) {
   acFreeVariant(v);
   v.kind = cf::VariantKind::Inter;
   v.value = 0;
   v.name = "trLVEL";
-  for (AcRoutines* m : c.models.routines)
-    if (m->bindRoutine(v.name, v.fn, v.state)) return;
-  v.fn = trLVELNotBuilt;
+  v.fn = acTurbLvelNuT;
   v.state = &s;
+}
+
+bool acTurbNuTVarIsLVEL(const TVariant& v) {
+  if (v.kind == cf::VariantKind::NotDef) return true;
+  if (v.kind == cf::VariantKind::Const) return v.value < 1e-10f;
+  if (v.kind != cf::VariantKind::Inter) return false;
+  std::string n = ft::trim(v.name);
+  ft::toupper(n, ft::OsRule{});
+  return n == "TRLVEL";
 }
 
 void acTurbInitFields(HcContext& c, AcTurbState& s, AcTurbRow* row) {
@@ -321,6 +325,7 @@ void acTurbInitFields(HcContext& c, AcTurbState& s, AcTurbRow* row) {
   bool isConst = false;
   acGetVariantConst(c.cas.NuTVar, nut, isConst);
   if (isConst && nut < 1e-10f) acTurbBindTrLVEL(c, s, c.cas.NuTVar);
+  s.LvelTestLDIS = s.LvelCheckPending = true;
   const cf::KidMain& m = c.cas.Main;
   AcTurbLengthKit k;
   k.size = {c.grid.SizeX, c.grid.SizeY, c.grid.SizeZ};
@@ -334,7 +339,7 @@ void acTurbInitFields(HcContext& c, AcTurbState& s, AcTurbRow* row) {
       if (m->modelProc(t.TKEFun, t.TKEFunRoutine)) break;
   if (row != nullptr) row->init(c, s);
   c.loop.set.TurbPhi = t.TurbSolveList;
-  callTKEFun(c, t, kProcInit);
+  callTKEFun(c, s, kProcInit);
   const auto [a, b] = restartPair(s);
   if (m.StartMode != 1 && restored(c, a) && restored(c, b)) {
     t.SweepBeforeKE = t.TimeBeforeKE = t.NoSmoSweepKE = 0;
@@ -361,7 +366,7 @@ void acTurbPrintConstants(HcContext& c, AcTurbState& s, AcTurbRow* row) {
   }
   // The model's block and the routine's lines may gather: every process takes part.
   if (row != nullptr) row->print(c, s);
-  callTKEFun(c, t, kProcList);
+  callTKEFun(c, s, kProcList);
   if (listing) printtables(c);
 }
 
@@ -390,15 +395,28 @@ void acTurbNuTurFromVar(HcContext& c, const AcTurbState& s) {
   } else {
     const StkGridState& g = c.stk;
     const StkNuTurKit k{c.marr.s.NuTur.span().data(), g.mapcv.span().data(), relax};
-    stkiter::box(g, stkiter::calcLo(g), stkiter::calcHi(g), [&](const CvPos& q) {
+    stkiter::box(g, stkiter::propLo(g), stkiter::propHi(g), [&](const CvPos& q) {
       stkTurbNuTurFromVar(k, q, isConst ? v.value : acGetVariantValue(c, v, q));
     });
   }
 }
 
+namespace {
+
+// NuTur from NuTVar; after the first such pass of a run with trLVEL the collective check of its
+// wall-distance test (every process makes the pass in the same sweep).
+void nuTurFromVar(HcContext& c, AcTurbState& s) {
+  acTurbNuTurFromVar(c, s);
+  if (!s.LvelCheckPending || c.cas.NuTVar.fn != acTurbLvelNuT) return;
+  s.LvelCheckPending = false;
+  acCheckErrors(c);
+}
+
+}  // namespace
+
 void acTurbBeginSweep(HcContext& c, AcTurbState& s, AcTurbRow* row) {
   if (on(s, AcTurbModel::LVEL)) {
-    acTurbNuTurFromVar(c, s);
+    nuTurFromVar(c, s);
     return;
   }
   const TurbSweepState t = acTurbSweepState(c);
@@ -408,7 +426,7 @@ void acTurbBeginSweep(HcContext& c, AcTurbState& s, AcTurbRow* row) {
     else
       uskTurbUpdateWallMap(c, s);
   }
-  if (acTurbInRamp(t)) acTurbNuTurFromVar(c, s);
+  if (acTurbInRamp(t)) nuTurFromVar(c, s);
   if (row != nullptr) row->beginSweep(c, s);
   // A model may decide IsWallFun per record every sweep.
   acTurbWallViews(c, s);
@@ -568,6 +586,8 @@ double AcTurbFramework::wallGamma(const AcWallFace& f) {
 
 AcTurbRows acTurbBuiltRows(std::shared_ptr<AcLesParts> parts, TKEFunProc userLes) {
   AcTurbRows rows{};
+  rows[static_cast<std::size_t>(AcTurbModel::LVEL)] = std::make_shared<AcTurbLvelRow>();
+  rows[static_cast<std::size_t>(AcTurbModel::KEpsilon)] = std::make_shared<AcKEWFRow>();
   rows[static_cast<std::size_t>(AcTurbModel::LES)] = std::make_shared<AcTurbLesRow>(parts);
   rows[static_cast<std::size_t>(AcTurbModel::UserLES)] =
       std::make_shared<AcTurbLesUserRow>(parts, userLes);

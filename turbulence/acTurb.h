@@ -113,8 +113,9 @@ inline void uskTurbNuTurFromVar(const UskNuTurKit& k, i32 cell, float v) {
   n = acTurbNuTurValue(k.relax, n, v);
 }
 
-// NuTur from NuTVar over the calculated CVs of the block or every flow cell of the process (own
-// and halo), NuTVar evaluated at each (a constant once).
+// NuTur from NuTVar over the property CVs of the block (the calculated ones and the linked
+// halos) or every flow cell of the process (own and halo), NuTVar evaluated at each (a constant
+// once).
 void acTurbNuTurFromVar(HcContext& c, const AcTurbState& s);
 
 // The wall override of a cell's diffusion coefficient gam of variable iphi: with record rec (1..,
@@ -132,9 +133,13 @@ double acTurbFaceGammaSt(const AcTurbState& s, const AcTurb& map, i32 iphi, cons
 // the variable (acFindBound); the model's Init fills them.
 TSourceEntry& acTurbWallCond(HcContext& c, int slot);
 
-// Makes v the built-in "trLVEL" (kind Int), bound to the registered routine of that name; until
-// one is registered, evaluating it stops with message 420 ("trLVEL", "NuTVar").
+// Makes v the built-in "trLVEL" (kind Int), bound to the LVEL model's function
+// (turbulence/acTurbLvel.h).
 void acTurbBindTrLVEL(HcContext& c, AcTurbState& s, TVariant& v);
+
+// Whether NuTVar will be trLVEL: not given, a constant below 1e-10 or Int "trLVEL" (trimmed,
+// any letter case).
+bool acTurbNuTVarIsLVEL(const TVariant& v);
 
 // ---- the model ---------------------------------------------------------------------------------
 

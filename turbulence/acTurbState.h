@@ -45,7 +45,11 @@ struct AcTurbSettings {
   // Derived from CtMU, CtKappa, CtE (0 until then): CtMU^0.75, CtMU^0.25, CtMU^0.5,
   // CtYPLUS_LAM/CtMU^0.25 (the laminar limit in sqrt(k)·y/nu), CtKappa·CtMU^0.25, CtE·CtMU^0.25.
   float CtMU075 = 0, CtMU025 = 0, CtMU05 = 0, CtYPLUS_LAM_K = 0, CtKappaMU025 = 0, CtEMU025 = 0;
-  TKEFunProc TKEFunRoutine = nullptr;            // bound by the model's hooks; none by default
+  TKEFunProc TKEFunRoutine = nullptr;  // bound by the model's hooks; none by default
+  // The near-wall catalogue's settings: the law of "trwDBS" ("trwDBS.UPLUS": 1 the log law,
+  // else Spalding's), the damping constants of the two-layer entries and the hybrid switch.
+  std::int32_t trwDBS_UPLUS = 1;
+  float CtANU = 50.5f, CtAEPS = 5.3f, CtRETN_HYBRIDCri = 10.0f;
   std::array<std::int32_t, 16> TurbSolveList{};  // PHI numbers, ended by 0; the model's Init
 };
 
@@ -72,11 +76,28 @@ struct TWallTur {
   float HR = 0;
 };
 
+// The external point of a wall record (the k-epsilon model's IsWALLTUR_EXT on the octree): the
+// search steps (a direction code +-1, +-2, +-3, 0 none; neighbour + 100 once resolved), the cell
+// it lies in (0 not known), its distance from the wall, the speed along the wall there, the
+// wall face's centre, the point, its offset from ExtCell's centre, the wall function's values
+// at the point and, for the wall heat, the variable there and at the wall.
+struct TWallTurExt {
+  std::int32_t ExtDir1 = 0, ExtDir2 = 0, ExtDir3 = 0;
+  std::int32_t ExtCell = 0;
+  float ExtDist = 0, ExtVel = 0;
+  std::array<float, 3> ExtFaceC{}, ExtPoint{}, ExtOffset{};
+  float ExtCF = 0, ExtREU = 0, ExtYPLUS = 0;
+  float ExtPhi = 0, ExtPhiWall = 0;
+};
+
 // The arrays the framework allocates beside the grid's (registered under these names in the
 // model arrays' registry): the buoyancy production and the low-Reynolds D and E terms.
 struct AcTurbArrays {
   cf::Array<float, 2> usKE_GBUOY, usKE_SDLOW, usKE_SELOW;
   cf::Array3<float> stKE_GBUOY, stKE_SDLOW, stKE_SELOW;
+  // The near-wall Reynolds number of the models that keep one (the catalogue's RETN).
+  cf::Array<float, 2> usRETN;
+  cf::Array3<float> stRETN;
 };
 
 // The PHI numbers the framework knows by name (0 when the case has no such variable).
@@ -93,6 +114,9 @@ struct AcTurbState {
   std::vector<TWallTur> WALLTUR;  // the wall-function records, 1-based through the maps
   std::int32_t nWALLTUR = 0;      // records in use (WALLTUR's size)
   std::int32_t IWallRec = 0;      // the record a model's wall routine works on (1-based)
+  // The external points of the records (one per record) when IsWALLTUR_EXT, else empty.
+  bool IsWALLTUR_EXT = false;
+  std::vector<TWallTurExt> WALLTUR_EXT;
   // The largest roughness height of the wall patches and whether any has one (the map build).
   float HRMax = 0;
   bool IsRoughWall = false;
@@ -104,6 +128,9 @@ struct AcTurbState {
   i32 IpCVF = 1;
   // The run's context, for the routines of variants (trLVEL) the framework binds.
   HcContext* ctx = nullptr;
+  // trLVEL has still to test for the wall distance (at its first evaluation of the run), and the
+  // framework to make the collective check of that test.
+  bool LvelTestLDIS = true, LvelCheckPending = true;
 };
 
 // The model of one TurbModel as the framework calls it: the twelve operations of its row, each

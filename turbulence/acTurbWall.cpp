@@ -376,9 +376,14 @@ void yplusTable(HcContext& c, F&& fill) {
   std::int32_t n = 0;
   for (std::int32_t ip = 1; ip <= cas.Patches.size(); ++ip) {
     const TPatch& p = cas.Patches(ip);
-    if (!acIsWallPatch(p)) continue;
+    // A patch with no faces on a process is inactive there: the row is every process's once
+    // the patch is a wall patch on any of them.
+    const bool here = acIsWallPatch(p);
+    float wall = here ? 1.0f : 0.0f;
+    if (c.run.IsParallel) mpMAX_4(wall);
+    if (wall == 0) continue;
     YplusRange r;
-    fill(p, r);
+    if (here) fill(p, r);
     yplusRow(c, ++n, p, r);
   }
 }

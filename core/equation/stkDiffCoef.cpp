@@ -127,14 +127,15 @@ void stkCalcGamScalar(HcContext& c) {
     return;
   }
   const StkGamKit k = stkGamKit(c.stkWork, m);
+  // "#turb": a unit Schmidt number, the molecular viscosity, then the turbulent part below.
   if (p.TypeDiff == 2 && ft::trimr(p.NamDiffX) == "#turb") {
     for (std::size_t i = 0; i < GamG.span().size(); ++i) k.gam[i] = k.nu[i] * k.rho[i];
-    return;
+  } else {
+    std::int32_t allConst = 0;
+    stkCalcMatProp(c, "G", ft::trimr(p.NamDiffX), m.DDifG, allConst);
+    const i32 type = p.TypeDiff;
+    forFlowPropCVs(c.stk, k.gam, [&](Idx i) { return stkGamLaminar(k, i, type); });
   }
-  std::int32_t allConst = 0;
-  stkCalcMatProp(c, "G", ft::trimr(p.NamDiffX), m.DDifG, allConst);
-  const i32 type = p.TypeDiff;
-  forFlowPropCVs(c.stk, k.gam, [&](Idx i) { return stkGamLaminar(k, i, type); });
   if (!c.turb.on() || !p.LTurb) return;
   const TVariant& sigma = c.cas.SigmaTur(c.solve.iCurPHI);
   if (sigma.kind == cf::VariantKind::Const) {

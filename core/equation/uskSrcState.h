@@ -14,11 +14,13 @@ namespace hc {
 struct TPhiInfo;
 
 // The model exchange block of uskCallModelProc: what the caller stores (code, i, r1, r2) and
-// the two results the procedure leaves (out1, out2), and the cell of a call made per cell (0:
-// none), which a user routine reads.
+// the two results the procedure leaves (out1, out2), and the cell (CV) of a call made per cell
+// (0: none), which a user routine reads.
 struct UskModelCall {
   std::int32_t code = 0, i = 0;
   std::int32_t cell = 0;
+  CvPos cv;               // the structured CV of a call made per CV ((0, 0, 0): none)
+  void* model = nullptr;  // the calling model's state, which its own routines read
   double r1 = 0, r2 = 0, out1 = 0, out2 = 0;
 };
 

@@ -96,6 +96,8 @@
 96# Sources
 97# No time zone (BegTime) in the time grid of an unsteady case
 98# Time table
+99# Unknown wall-function routine TKEFun:
+100# LVEL turbulence model
 101# Turbulent Prandtl numbers
 102# Faulty lines of a variant value
 103# Value not defined

@@ -27,6 +27,7 @@
 #include "core/minigrid/mgUnstruct.h"
 #include "core/testing/casedump.h"
 #include "core/testing/hctest.h"
+#include "turbulence/acTurbLvel.h"
 #include "turbulence/acTurbModels.h"
 #include "turbulence/acWallLaw.h"
 
@@ -246,9 +247,9 @@ TEST(TurbulenceModels, TheFrameworkIsRegisteredForEveryCase) {
   EXPECT_EQ(t.c.models.events.size(), 1u);
   EXPECT_EQ(t.c.models.terms.size(), 1u);
   EXPECT_EQ(t.c.models.walls.size(), 1u);
-  // No row is built yet: the k-epsilon model stops.
-  const hctest::Ended e = hctest::run([&] { hc::acTurbRead(t.c); });
-  EXPECT_EQ(e.console, (Lines{"C1", "C420", "TurbModel", "2"}));
+  // The k-epsilon model's row reads its constants.
+  hc::acTurbRead(t.c);
+  EXPECT_EQ(t.c.turb.TurbModel, 2);
 }
 
 // ---- dispatch ----------------------------------------------------------------------------------
@@ -393,7 +394,7 @@ void spyTKEFun(hc::HcContext& c) {
   gTKEFunCodes.push_back(c.usrc.call.code);
 }
 
-// NuTVar of a constant below 1e-10 becomes "trLVEL", which stops when evaluated; a restart
+// NuTVar of a constant below 1e-10 becomes "trLVEL", bound to the LVEL function; a restart
 // with both transport variables restored starts the model at once, one with KTUR alone keeps
 // the delay.
 TEST(AcTurbInitFields, TrLVELRestartAndTheRoutine) {
@@ -430,11 +431,10 @@ TEST(AcTurbInitFields, TrLVELRestartAndTheRoutine) {
     EXPECT_EQ(t.c.loop.set.TimeBeforeKE, k.delay == 0 ? 0 : 4) << k.nutvar;
     EXPECT_EQ(t.c.loop.set.TurbPhi[0], kKTUR);
     EXPECT_EQ(t.c.loop.set.TurbPhi[1], kEPSTUR);
+    // trLVEL is the LVEL model's function, and asks for the wall distance at the read.
     if (t.c.cas.NuTVar.kind == cf::VariantKind::Inter) {
-      const hctest::Ended e = hctest::run([&] {
-        hc::acGetVariantValue(t.c, t.c.cas.NuTVar, hc::CvPos{2, 2, 1});
-      });
-      EXPECT_EQ(e.console, (Lines{"C1", "C420", "trLVEL", "NuTVar"}));
+      EXPECT_EQ(t.c.cas.NuTVar.fn, &hc::acTurbLvelNuT);
+      EXPECT_TRUE(t.c.turb.RequestLDIS);
     }
   }
 }

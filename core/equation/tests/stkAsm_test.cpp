@@ -215,21 +215,24 @@ void sigmaByColumn(const VariantAt& at, float& value) {
 }
 
 // With a turbulence model the eddy part ρ·νt/σ is added at each flow CV with the σ of that CV,
-// whether σ is a constant or a routine of the position.
+// whether σ is a constant or a routine of the position, and to the molecular ρ·ν of "#turb"
+// (the k and ε of the k-ε models).
 TEST(StkCalcGamScalar, TurbulentPartTakesSigmaAtEachCV) {
-  for (const bool perCV : {false, true}) {
+  for (const int kind : {0, 1, 2}) {
+    const bool perCV = kind == 1, turb = kind == 2;
     MgStructSpec spec;
     spec.calc = {3, 2, 1};
     spec.solid = {{4, 2, 1}, {4, 2, 1}};
     AsmBox b(spec, {"C"});
     AcStkModelArrays& m = b.c.marr.s;
     std::fill(m.RhoG.span().begin(), m.RhoG.span().end(), 2.0f);
+    std::fill(m.NuG.span().begin(), m.NuG.span().end(), 0.25f);
     std::fill(m.NuTur.span().begin(), m.NuTur.span().end(), 0.75f);
     b.property("Dif", 0.5f);
     TPhiInfo& p = b.var(1);
     p.Phase = 4;
-    p.TypeDiff = 1;
-    p.NamDiffX = "Dif";
+    p.TypeDiff = turb ? 2 : 1;
+    p.NamDiffX = turb ? "#turb" : "Dif";
     p.LTurb = true;
     b.c.turb.TurbModel = 1;
     TVariant& sigma = b.c.cas.SigmaTur(1);
@@ -242,14 +245,17 @@ TEST(StkCalcGamScalar, TurbulentPartTakesSigmaAtEachCV) {
     b.current(1);
     stkCalcDiffCoef(b.c);
     const cf::Array3<float>& G = b.c.stkWork.GamG;
+    const float laminar = turb ? 2.0f * 0.25f : 2.0f * 0.5f;
     for (i32 iy = 2; iy <= 3; ++iy)
       for (i32 ix = 2; ix <= 4; ++ix) {
         if (ix == 4 && iy == 2) {
-          EXPECT_EQ(G(ix, iy, 1), 0.0f);  // structure
+          if (!turb) {
+            EXPECT_EQ(G(ix, iy, 1), 0.0f);  // structure
+          }
           continue;
         }
         const float s = perCV ? 1.0f + static_cast<float>(ix) / 2.0f : 0.5f;
-        EXPECT_FLOAT_EQ(G(ix, iy, 1), 2.0f * 0.5f + 2.0f * 0.75f / s) << perCV << " " << ix;
+        EXPECT_FLOAT_EQ(G(ix, iy, 1), laminar + 2.0f * 0.75f / s) << kind << " " << ix;
       }
   }
 }
