@@ -157,6 +157,13 @@ TEST(DocSections, SectionsOfHandBuiltCells) {
        3,
        0.25f,
        {{0, 0.25f, 0.25f}, {0, 0, 0.25f}, {0.25f, 0, 0.25f}}},
+      // through the apex: the bounds count, three vertices at the apex
+      {"corner tetrahedron, through the apex",
+       kCornerTetraIds,
+       10,
+       3,
+       0.5f,
+       {{0, 0, 0.5f}, {0, 0, 0.5f}, {0, 0, 0.5f}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
