@@ -205,25 +205,9 @@ struct LinearCylinder {
       return linear(p.x, p.y, p.z);
     });
     EXPECT_TRUE(d.OpenCase(QString::fromStdString(prefix + ".kgr")));
-    int tg = 0;
-    for (int v = 1; v <= d.VarCount; ++v)
-      if (d.Vars[std::size_t(v)].Name == "TG") tg = v;
-    EXPECT_TRUE(d.LoadField(1, tg));
+    EXPECT_TRUE(d.LoadField(1, VarNumber(d, "TG")));
     EXPECT_EQ(d.DataMode, 2);
-    d.VecU.assign(std::size_t(d.NodeCount) + 1, 0.0f);
-    d.VecV = d.VecW = d.VecU;
-    for (int n = 1; n <= d.NodeCount; ++n) {
-      d.VecU[std::size_t(n)] = d.Nodes[std::size_t(n)][0];
-      d.VecV[std::size_t(n)] = d.Nodes[std::size_t(n)][1];
-      d.VecW[std::size_t(n)] = d.Nodes[std::size_t(n)][2];
-    }
-  }
-  bool plain(int m) const {
-    const TUSCell& c = d.Cells[std::size_t(m)];
-    if (c.Shape != 12) return false;
-    for (int p = 1; p <= 8; ++p)
-      if (ft::cutcodeget(c.VertexCode, p) != p) return false;
-    return true;
+    SetNodeVectors(d);
   }
   // the first cell whose box holds the grid point of the column, by a plain scan
   int firstHolding(int I, int J, int K) const {
@@ -252,7 +236,7 @@ TEST(DocProbeRealRuns, ValuesAndVectorsOfALinearFieldOnTheCylinder) {
   int uncut = 0, cut = 0;
   for (const bool cutCells : {true, false})
     for (int m = 1; m <= d.CellCount && uncut + cut < 200; ++m) {
-      if (lc.plain(m) == cutCells || (!cutCells && m % 5 != 0)) continue;
+      if (PlainHex(d.Cells[std::size_t(m)]) == cutCells || (!cutCells && m % 5 != 0)) continue;
       const TUSCell& c = d.Cells[std::size_t(m)];
       for (int t = 0; t < (cutCells ? 6 : 1); ++t) {
         float p[3] = {0, 0, 0}, sum = 0;
@@ -344,9 +328,7 @@ TEST(DocProbeRealRuns, TemperatureEqualsVtksProbeInUncutHexahedra) {
   guitest::RecordingServices services;
   TADoc d;
   ASSERT_TRUE(d.OpenCase(QString::fromStdString(realrun("cylinder", "cylinder.kgr"))));
-  int tg = 0;
-  for (int v = 1; v <= d.VarCount; ++v)
-    if (d.Vars[std::size_t(v)].Name == "TG") tg = v;
+  const int tg = VarNumber(d, "TG");
   ASSERT_GT(tg, 0);
   // points inside plain hexahedra around the cylinder, where the field varies
   std::vector<std::array<float, 3>> points;
@@ -354,9 +336,7 @@ TEST(DocProbeRealRuns, TemperatureEqualsVtksProbeInUncutHexahedra) {
   for (int m = 1; m <= d.CellCount && points.size() < 150; ++m) {
     const TUSCell& c = d.Cells[std::size_t(m)];
     if (std::hypot(c.Centre[0] - 0.1f, c.Centre[1] - 0.1f) > 0.07f) continue;
-    bool plain = c.Shape == 12;
-    for (int p = 1; p <= 8; ++p) plain = plain && ft::cutcodeget(c.VertexCode, p) == p;
-    if (!plain) continue;
+    if (!PlainHex(c)) continue;
     const float f = float(m % 7) / 7.0f;
     const std::array<float, 3> p = {c.BoxMin[0] + (0.1f + 0.8f * f) * (c.BoxMax[0] - c.BoxMin[0]),
                                     c.BoxMin[1] + (0.9f - 0.8f * f) * (c.BoxMax[1] - c.BoxMin[1]),
@@ -388,10 +368,7 @@ TEST(DocProbeRealRuns, StructuredLinesOfTheHeatedCavity) {
   TADoc d;
   ASSERT_TRUE(d.OpenCase(QString::fromStdString(realrun("heatcav", "heatcav.kgr"))));
   ASSERT_TRUE(d.IsStructured);
-  int tg = 0;
-  for (int v = 1; v <= d.VarCount; ++v)
-    if (d.Vars[std::size_t(v)].Name == "TG") tg = v;
-  ASSERT_TRUE(d.LoadField(d.StepCount, tg));
+  ASSERT_TRUE(d.LoadField(d.StepCount, VarNumber(d, "TG")));
   const int J = d.NY / 2, K = 1, I = d.NX / 3;
   int n = d.GridLineValues(1, 0, J, K);
   ASSERT_EQ(n, d.FieldILast - d.FieldIFirst + 1);

@@ -193,13 +193,7 @@ TEST(DocSections, ModesAndCellValues) {
   OneCell one(kCornerCutIds, 25);
   TADoc& d = one.d;
   // node vectors (x, y, z)
-  d.VecU.assign(std::size_t(d.NodeCount) + 1, 0.0f);
-  d.VecV = d.VecW = d.VecU;
-  for (int n = 1; n <= d.NodeCount; ++n) {
-    d.VecU[std::size_t(n)] = d.Nodes[std::size_t(n)][0];
-    d.VecV[std::size_t(n)] = d.Nodes[std::size_t(n)][1];
-    d.VecW[std::size_t(n)] = d.Nodes[std::size_t(n)][2];
-  }
+  SetNodeVectors(d);
   scene::TAPoint4 P[6], V[6];
   // mode 0: positions only
   ASSERT_EQ(d.ObjectSlabSection(one.cell, 0.75, 3, 0, P, nullptr), 5);

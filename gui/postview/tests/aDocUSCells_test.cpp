@@ -26,11 +26,6 @@ struct Cylinder {
   explicit Cylinder(const char* run = "cylinder") {
     EXPECT_TRUE(d.OpenCase(QString::fromStdString(realrun(run, "cylinder.kgr"))));
   }
-  int var(const char* name) const {
-    for (int v = 1; v <= d.VarCount; ++v)
-      if (d.Vars[std::size_t(v)].Name == QLatin1String(name)) return v;
-    return 0;
-  }
 };
 
 QStringList lines(std::initializer_list<const char*> texts) {
@@ -196,7 +191,7 @@ TEST(DocUSCells, FieldExtremes) {
     SCOPED_TRACE(run);
     Cylinder c(run);
     TADoc& d = c.d;
-    ASSERT_TRUE(d.LoadField(d.StepCount, c.var("TG")));
+    ASSERT_TRUE(d.LoadField(d.StepCount, VarNumber(d, "TG")));
     ASSERT_EQ(d.FieldKind, 1);
     // a plain scan of the shown cells' values (node means with node values)
     float want[2] = {1e30f, -1e30f};
@@ -362,7 +357,7 @@ std::vector<std::string> probe(const std::vector<std::string>& args, int expect 
 TEST(DocUSCells, ProbeProgramPrintsTheReadOuts) {
   Cylinder c;
   TADoc& d = c.d;
-  ASSERT_TRUE(d.LoadField(4, c.var("TG")));
+  ASSERT_TRUE(d.LoadField(4, VarNumber(d, "TG")));
   const std::string step = "4", var = "TG";
   scene::TAPoint4 r;
   d.ValueAtPoint(r, 0.13f, 0.1f, 0.005f, d.FindCellX(0.13f), d.FindCellY(0.1f), d.FindCellZ(0.005f),

@@ -108,4 +108,30 @@ inline void SetNodeField(TADoc& d, const std::function<float(float, float, float
   }
 }
 
+// The vectors (x, y, z) of each node's position.
+inline void SetNodeVectors(TADoc& d) {
+  d.VecU.assign(std::size_t(d.NodeCount) + 1, 0.0f);
+  d.VecV = d.VecW = d.VecU;
+  for (int n = 1; n <= d.NodeCount; ++n) {
+    d.VecU[std::size_t(n)] = d.Nodes[std::size_t(n)][0];
+    d.VecV[std::size_t(n)] = d.Nodes[std::size_t(n)][1];
+    d.VecW[std::size_t(n)] = d.Nodes[std::size_t(n)][2];
+  }
+}
+
+// Whether the cell is a hexahedron of its eight corners in order (no point on an edge).
+inline bool PlainHex(const TUSCell& c) {
+  if (c.Shape != 12) return false;
+  for (int p = 1; p <= 8; ++p)
+    if (ft::cutcodeget(c.VertexCode, p) != p) return false;
+  return true;
+}
+
+// The number of the variable of the name (0: none).
+inline int VarNumber(const TADoc& d, const char* name) {
+  for (int v = 1; v <= d.VarCount; ++v)
+    if (d.Vars[std::size_t(v)].Name == QLatin1String(name)) return v;
+  return 0;
+}
+
 }  // namespace fieldscope
