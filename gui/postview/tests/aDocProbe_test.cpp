@@ -296,9 +296,10 @@ TEST(DocProbeRealRuns, LinesOfALinearFieldOnTheCylinder) {
   }
   // a line along z inside the cylinder meets no cell
   const int I = d.FindCellX(0.1), J = d.FindCellY(0.1);
-  const std::vector<float> before = d.LineBuf1;
+  const std::vector<float> before1 = d.LineBuf1, before2 = d.LineBuf2;
   EXPECT_EQ(d.SampleLine(3, I, J, 1), 0);
-  EXPECT_EQ(d.LineBuf1, before);
+  EXPECT_EQ(d.LineBuf1, before1);
+  EXPECT_EQ(d.LineBuf2, before2);
 }
 
 // ---- against hydrocore's VTK files ------------------------------------------------------------
