@@ -151,12 +151,12 @@ int TADoc::PickUSCell(const scene::TAPoint4& Dir, const scene::TAPoint4& Origin)
   const double s = (P[0] - g.Centre.x) * g.Normal.x + (P[1] - g.Centre.y) * g.Normal.y +
                    (P[2] - g.Centre.z) * g.Normal.z;
   const TUSFace& f = Faces[std::size_t(face)];
-  if (f.Flags & 0x800) {
-    const bool flowB =
-        f.CellB >= 1 && f.CellB < int(Cells.size()) && Cells[std::size_t(f.CellB)].FlowMat != 0;
-    return s > 0 && flowB ? f.CellB : f.CellA;
-  }
-  return s > 0 ? f.CellB : f.CellA;
+  const auto isCell = [&](int m) { return m >= 1 && m <= CellCount && m < int(Cells.size()); };
+  int cell = s > 0 ? f.CellB : f.CellA;
+  if ((f.Flags & 0x800) && !(isCell(f.CellB) && Cells[std::size_t(f.CellB)].FlowMat != 0))
+    cell = f.CellA;
+  // a side without a cell of the grid (a boundary) picks none
+  return isCell(cell) ? cell : 0;
 }
 
 }  // namespace fieldscope

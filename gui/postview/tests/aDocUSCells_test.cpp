@@ -338,6 +338,11 @@ TEST(DocUSCells, PickingOnACylindricalGrid) {
     EXPECT_EQ(d.PickUSCell({n[0], n[1], 0, 0}, {x - n[0], y - n[1], 0.8f, 1}), cell) << r;
   }
   const float x = float(1.5 * std::cos(0.5)), y = float(1.5 * std::sin(0.5));
+  // a side without a cell of the grid
+  d.Faces[2].CellB = -3;
+  EXPECT_EQ(d.PickUSCell({n[0], n[1], 0, 0}, {float(1.55 * std::cos(0.5)) - n[0],
+                                              float(1.55 * std::sin(0.5)) - n[1], 0.8f, 1}),
+            0);
   // a radial slab
   d.SlabAxis = 1;
   EXPECT_EQ(d.PickUSCell({0, 0, -1, 0}, {x, y, 3, 1}), 0);
