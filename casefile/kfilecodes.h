@@ -45,6 +45,15 @@ inline constexpr KFileCode kFVESchemeCodes[] = {
     {"FVES_SUPERBEE", 4}, {"FVES_MUSCL", 5},   {"FVES_GAMMA", 6},
     {"FVES_SUPERMAK", 7}, {"FVES_BoundCD", 8}, {"FVES_TrueCD", 9}};
 
+// The calculation points of a user field, the members of EntryCalc("<name>") = setOf(...) in
+// [USER Variables] and [USER Scalars] (the user events of the solver).
+inline constexpr KFileCode kCalcPointCodes[] = {
+    {"CU_Init", 0},      {"CU_BeforeSweep", 1}, {"CU_AfterSweep", 2}, {"CU_BeforeTime", 3},
+    {"CU_AfterTime", 4}, {"CU_SAVE", 5},        {"CU_Report", 6},     {"CU_FVE", 7}};
+
+// The mass exchange of a porous zone, MassMode("<zone>") in [Porous Models].
+inline constexpr KFileCode kMassModeCodes[] = {{"msNONE", 0}, {"msDEFAULT", 1}, {"msChemical", 2}};
+
 // One enumeration: the section and key it is written under, and its identifiers.
 struct KFileCodeTable {
   const char* Section;
@@ -63,6 +72,8 @@ inline constexpr KFileCodeTable kKFileCodeTables[] = {
     {"XR Grid", "Zone", kGridLawCodes},
     {"Time Grid", "TZone", kTimeStepLawCodes},
     {"PHI Variables", "FVESheme", kFVESchemeCodes},
+    {"USER Variables", "EntryCalc", kCalcPointCodes},
+    {"Porous Models", "MassMode", kMassModeCodes},
 };
 
 }  // namespace cf

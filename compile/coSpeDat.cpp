@@ -47,8 +47,10 @@ void readkind(CoReader& rd, CoDiag& d, ft::CalcState& calc, cf::SpeDatTables& sp
     if (kindof(rd.stmt.name) != kind) continue;
     const std::string name = coCut(rd.stmt.argtext, kItemNameLen);
     const std::string label = std::string(1, kKindLetter[kind]) + "(" + name + ")";
-    // items take no qualifier: a value part ending in a bracket is read as written
-    const CoStmt s = coStmtValuesAsWritten(calc, d, rd.stmt);
+    // items take no qualifier but a vector's vec(x, y, z): a value part ending in a bracket is
+    // read as written
+    const CoStmt s =
+        kind == kV && rd.stmt.func == "VEC" ? rd.stmt : coStmtValuesAsWritten(calc, d, rd.stmt);
     const auto value = [&](int i) { return coEvalFormula(calc, d, label, coStmtValue(s, i)); };
     switch (kind) {
       case kC: {

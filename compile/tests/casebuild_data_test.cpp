@@ -260,6 +260,22 @@ TEST(CasebuildData, SpecialDataValuesEndingInABracket) {
              "NAME,1,\"Up\"", "VALUE_X,1,0.00000", "VALUE_Y,1,0.500000", "VALUE_Z,1,0.500000"}));
 }
 
+// A vector item is also written vec(x, y, z) (the qualifier in any letter case): the same
+// item as x, y, z.
+TEST(CasebuildData, VectorItemsTakeTheVecForm) {
+  Sandbox sb("data_vec");
+  const auto kid = [&](const std::string& value) {
+    return cbtest::compileok(
+        sb, kfile({.macros = "macro(g)\ng = 9.81\n", .spedata = "V(\"g\") = " + value + "\n"}));
+  };
+  const Lines plain = kid("0, 0, -9.81");
+  const Lines vec = spesections(plain);
+  EXPECT_EQ(vec, (Lines{"[VEC SPEDATA]", "NAME,1,\"g\"", "VALUE_X,1,0.00000", "VALUE_Y,1,0.00000",
+                        "VALUE_Z,1,-9.81000"}));
+  for (const char* v : {"vec(0,0,-9.81)", "VEC(0, 0, -g)", "Vec(0, 0, -(g))"})
+    EXPECT_EQ(kid(v), plain) << v;
+}
+
 // Each kind holds 90000 items; they are all written, and only the kinds that have items.
 TEST(CasebuildData, SpecialDataTableHolds90000Items) {
   Sandbox sb("data_90000");

@@ -90,4 +90,20 @@ FVES_GAMMA = 6
 FVES_SUPERMAK = 7
 FVES_BoundCD = 8
 FVES_TrueCD = 9
+! The calculation points of a user field: EntryCalc("<name>") = setOf(...).
+macroint(CU_Init, CU_BeforeSweep, CU_AfterSweep, CU_BeforeTime, CU_AfterTime)
+macroint(CU_SAVE, CU_Report, CU_FVE)
+CU_Init = 0
+CU_BeforeSweep = 1
+CU_AfterSweep = 2
+CU_BeforeTime = 3
+CU_AfterTime = 4
+CU_SAVE = 5
+CU_Report = 6
+CU_FVE = 7
+! The mass exchange of a porous zone: MassMode("<zone>").
+macroint(msNONE, msDEFAULT, msChemical)
+msNONE = 0
+msDEFAULT = 1
+msChemical = 2
 [Variables]

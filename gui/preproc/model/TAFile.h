@@ -100,6 +100,22 @@ bool ReadTrackedSection(TAFile& file, std::string_view title, std::vector<std::s
   return true;
 }
 
+// The same with two passes over the section: first every statement without error is offered
+// to declare(file) (the declarations of names), then to take(file) (the settings of the names).
+template <class Declare, class Take>
+bool ReadTrackedSectionTwice(TAFile& file, std::string_view title, std::vector<std::string>& unused,
+                             Declare declare, Take take) {
+  file.BeginTracking(title);
+  if (!file.FindSection(title)) return false;
+  while (file.NextStatement())
+    if (file.ErrorText.empty() && declare(file)) file.MarkUsed();
+  file.FindSection(title);
+  while (file.NextStatement())
+    if (file.ErrorText.empty() && take(file)) file.MarkUsed();
+  file.CollectUnused(unused);
+  return true;
+}
+
 // Whether the line heads a block "[vf <name>]" or "[$$ <name>]" (the letters in either case),
 // whose lines are kept as they are.
 bool IsBlockHeader(std::string_view line);

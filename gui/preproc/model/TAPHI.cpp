@@ -214,26 +214,21 @@ void TAPHIS::SetTurbulenceModel(int model, bool changed) {
 }
 
 void TAPHIS::Read(TAFile& file) {
-  constexpr char kSection[] = "PHI Variables";
-  file.BeginTracking(kSection);
-  if (!file.FindSection(kSection)) return;
-  // the declarations first (their qualifier Used... as casebuild takes it), names as given
-  while (file.NextStatement()) {
-    if (!file.ErrorText.empty() || !SameAsciiPrefix(file.StmtQualifier, "Used")) continue;
-    for (int i = 0; i < file.StmtValueCount; ++i) {
-      const std::string& name = file.StmtValues[i];
-      if (!name.empty())
-        VarNames.push_back({name, std::make_unique<TAPHI>(*State, *Macros, VirtFunctions)});
-    }
-    file.MarkUsed();
-  }
-  file.FindSection(kSection);
-  while (file.NextStatement()) {
-    if (!file.ErrorText.empty()) continue;
-    const int i = IndexOf(file.StmtArg);
-    if (i >= 0 && VarNames[i].PHI->ReadKey(file.StmtName, file)) file.MarkUsed();
-  }
-  file.CollectUnused(ExtraStatements);
+  ReadTrackedSectionTwice(
+      file, "PHI Variables", ExtraStatements,
+      [this](TAFile& f) {
+        // the declarations (their qualifier Used... as casebuild takes it), names as given
+        if (!SameAsciiPrefix(f.StmtQualifier, "Used")) return false;
+        for (int i = 0; i < f.StmtValueCount; ++i)
+          if (!f.StmtValues[i].empty())
+            VarNames.push_back(
+                {f.StmtValues[i], std::make_unique<TAPHI>(*State, *Macros, VirtFunctions)});
+        return true;
+      },
+      [this](TAFile& f) {
+        const int i = IndexOf(f.StmtArg);
+        return i >= 0 && VarNames[i].PHI->ReadKey(f.StmtName, f);
+      });
 }
 
 void TAPHIS::ReadTurbulence(TAFile& file) {
@@ -246,22 +241,10 @@ void TAPHIS::ReadTurbulence(TAFile& file) {
 }
 
 void TAPHIS::WriteTo(std::vector<std::string>& list) {
-  // a used line closes with the first name that brings it to 61 characters
-  std::string line;
-  for (const TPHIEntry& e : VarNames) {
-    if (DeclaredByModel(TurbModel, e.Name)) continue;
-    if (line.size() + e.Name.size() < 61) {
-      line += e.Name + ",";
-    } else {
-      line += e.Name;
-      gui::AddWrappedLine(list, "used(" + line + ")", kStatementWidth);
-      line.clear();
-    }
-  }
-  if (!line.empty()) {
-    line.pop_back();
-    gui::AddWrappedLine(list, "used(" + line + ")", kStatementWidth);
-  }
+  std::vector<std::string> names;
+  for (const TPHIEntry& e : VarNames)
+    if (!DeclaredByModel(TurbModel, e.Name)) names.push_back(e.Name);
+  WriteUsedLines(list, names);
   for (TPHIEntry& e : VarNames) e.PHI->WriteTo(e.Name, list);
   WriteExtraStatements(list, ExtraStatements);
 }

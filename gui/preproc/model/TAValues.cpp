@@ -86,6 +86,23 @@ void WriteExtraStatements(std::vector<std::string>& list, const std::vector<std:
   for (const std::string& s : extras) gui::AddWrappedLine(list, s, kStatementWidth);
 }
 
+void WriteUsedLines(std::vector<std::string>& list, const std::vector<std::string>& names) {
+  std::string line;
+  for (const std::string& name : names) {
+    if (line.size() + name.size() <= 60) {
+      line += name + ",";
+    } else {
+      line += name;
+      gui::AddWrappedLine(list, "used(" + line + ")", kStatementWidth);
+      line.clear();
+    }
+  }
+  if (!line.empty()) {
+    line.pop_back();
+    gui::AddWrappedLine(list, "used(" + line + ")", kStatementWidth);
+  }
+}
+
 void TAValue::WriteStatement(std::vector<std::string>& list, bool differs,
                              const std::string& statement) const {
   if (AlwaysWrite || differs || Kept || (WriteWhenStated && Stated))

@@ -221,4 +221,8 @@ inline constexpr char kExtraStatementsMarker[] = "!--- Расширенные о
 // Nothing when there are none; else the marker and each statement, wrapped at 80.
 void WriteExtraStatements(std::vector<std::string>& list, const std::vector<std::string>& extras);
 
+// The declaration lines used(a,b,...) of the names: a line closes with the first name that
+// brings it past 60 characters; each is wrapped at 80.
+void WriteUsedLines(std::vector<std::string>& list, const std::vector<std::string>& names);
+
 }  // namespace cw

@@ -26,15 +26,15 @@ int CodeOf(const std::string& v) {
   return std::stoi(v);
 }
 
-// A case of 2 x 2 x 2 cells with the [Patches] lines (a contour sq.2gr in its folder) and a
-// Struct patch of Steel.
-std::string PatchesKFile(const std::string& patches) {
-  return cbtest::kfile({.tail =
-                            "[XR Grid]\nZone(1) = 2, 2, 1, 1\n[YFI Grid]\nZone(1) = 2, 2, 1, 1\n"
-                            "[ZZ Grid]\nZone(1) = 2, 2, 1, 1\n",
-                        .patches = patches + "H = PATCH(H, 8, 1, 1, 1, 1, 1, 1, Steel)\n",
-                        .properties = "PROP(\"Water.Dens\") = 1000\nPROP(\"Steel.Dens\") = 7800\n",
-                        .porous = "InterFace(\"Z\") = Internal(Mesh)\nL2Model(\"Z\") = Tubes\n"});
+// A case of 2 x 2 x 2 cells with the [Patches] lines (a contour sq.2gr in its folder), a
+// Struct patch of Steel and the further lines of the porous zone Z.
+std::string PatchesKFile(const std::string& patches, const std::string& porous = "") {
+  return cbtest::kfile(
+      {.tail = "[XR Grid]\nZone(1) = 2, 2, 1, 1\n[YFI Grid]\nZone(1) = 2, 2, 1, 1\n"
+               "[ZZ Grid]\nZone(1) = 2, 2, 1, 1\n",
+       .patches = patches + "H = PATCH(H, 8, 1, 1, 1, 1, 1, 1, Steel)\n",
+       .properties = "PROP(\"Water.Dens\") = 1000\nPROP(\"Steel.Dens\") = 7800\n",
+       .porous = "InterFace(\"Z\") = Internal(Mesh)\nL2Model(\"Z\") = Tubes\n" + porous});
 }
 
 // A statement of the type v that casebuild accepts.
@@ -94,6 +94,17 @@ const std::map<std::string, std::function<std::string(const std::string&)>>& KFi
       {"FVESheme",
        [](const std::string& v) {
          return cbtest::kfile({.phi = "Used(P)\nFVESheme(\"P\") = " + v + "\n"});
+       }},
+      {"EntryCalc",
+       [](const std::string& v) {
+         return cbtest::kfile(
+             {.uservars =
+                  "Used(T)\nCalc(\"T\") = 1\nFVE_PHI(\"T\") = P\nEntryCalc(\"T\") = setof(" + v +
+                  ")\n"});
+       }},
+      {"MassMode",
+       [](const std::string& v) {
+         return PatchesKFile(PatchOfType("Porous"), "MassMode(\"Z\") = " + v + "\n");
        }},
   };
   return k;
