@@ -3,13 +3,18 @@
 // hydrocore for one sweep, with the VTK file of the save; values per cell or per node.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "ftools/tests/kvspawn.h"
+#include "gui/common/kvServices.h"
 
 namespace fsbench {
 
@@ -54,5 +59,33 @@ inline bool makebox(const std::filesystem::path& dir, const std::string& stage, 
   }
   return true;
 }
+
+// The message boxes of the document on standard error.
+class QuietMessages : public gui::Messages {
+ public:
+  QMessageBox::StandardButton Show(QWidget*, const gui::MessageBoxRequest& box) override {
+    std::fprintf(stderr, "box: %s\n", box.text.toUtf8().constData());
+    return QMessageBox::Ok;
+  }
+};
+
+// The command line of the benchmarks: [-n N] [-runs R] [-keep 1] [-dir D]; with -dir the case
+// folder is kept, else it is a folder of the temporary folder named after the program.
+struct BenchArgs {
+  int n = 100, runs = 3, keep = 0;
+  std::filesystem::path dir;
+  BenchArgs(int argc, char** argv, const std::string& name)
+      : dir(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()))) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+      if (std::strcmp(argv[i], "-dir") == 0) {
+        dir = argv[i + 1];
+        keep = 1;
+      }
+      if (std::strcmp(argv[i], "-n") == 0) n = std::atoi(argv[i + 1]);
+      if (std::strcmp(argv[i], "-runs") == 0) runs = std::atoi(argv[i + 1]);
+      if (std::strcmp(argv[i], "-keep") == 0) keep = std::atoi(argv[i + 1]);
+    }
+  }
+};
 
 }  // namespace fsbench

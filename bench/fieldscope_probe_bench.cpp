@@ -32,14 +32,6 @@ namespace fs = std::filesystem;
 
 using benchtime::best;
 
-class QuietMessages : public gui::Messages {
- public:
-  QMessageBox::StandardButton Show(QWidget*, const gui::MessageBoxRequest& box) override {
-    std::fprintf(stderr, "box: %s\n", box.text.toUtf8().constData());
-    return QMessageBox::Ok;
-  }
-};
-
 struct Probe {
   float p[3];
   int I, J, K;
@@ -143,18 +135,10 @@ int measure(const fs::path& dir, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int n = 100, runs = 3, keep = 0;
-  fs::path dir = fs::temp_directory_path() / ("fieldscope_probe_bench_" + std::to_string(getpid()));
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "-dir") == 0) {
-      dir = argv[i + 1];
-      keep = 1;
-    }
-    if (std::strcmp(argv[i], "-n") == 0) n = std::atoi(argv[i + 1]);
-    if (std::strcmp(argv[i], "-runs") == 0) runs = std::atoi(argv[i + 1]);
-    if (std::strcmp(argv[i], "-keep") == 0) keep = std::atoi(argv[i + 1]);
-  }
-  QuietMessages boxes;
+  const fsbench::BenchArgs args(argc, argv, "fieldscope_probe_bench");
+  const int n = args.n, runs = args.runs, keep = args.keep;
+  const fs::path dir = args.dir;
+  fsbench::QuietMessages boxes;
   gui::setMessages(&boxes);
   int rc = 0;
   if (!fs::exists(dir / "box.kid") && !fsbench::makebox(dir, KV_STAGE, n, 3, false)) rc = 1;
