@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/besttime.h"
+#include "bench/fieldscope_box.h"
 #include "ftools/tests/kvspawn.h"
 #include "gui/common/kvServices.h"
 #include "gui/postview/aDoc.h"
@@ -31,33 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using benchtime::best;
-
-class QuietMessages : public gui::Messages {
- public:
-  QMessageBox::StandardButton Show(QWidget*, const gui::MessageBoxRequest& box) override {
-    std::fprintf(stderr, "box: %s\n", box.text.toUtf8().constData());
-    return QMessageBox::Ok;
-  }
-};
-
-// The K-file of a box of n^3 cells with four variables, one sweep, results per cell.
-std::string boxcase(int n, int mesh) {
-  const std::string zone = "Zone(1) = 1, " + std::to_string(n) + ", 1, 1\n";
-  return "!$CODE_UTF8\n[Description]\nBox.\n[Macro Variables]\n[Main]\nVariantTitle = \"Box\"\n"
-         "PrefixResFiles = box\nWayOfSolve = 2\nTypeMesh = " +
-         std::to_string(mesh) +
-         "\nIsSteady = T\nIsSaveVTKRES = T\n[Special Data]\nL(\"VTK.OUTCELL\") = T\n"
-         "L(\"KRS.OUTCELL\") = T\n[PHI Variables]\nUsed(PF, UGX, UGY, UGZ)\n"
-         "[Solver]\nMaxSweep = 1\n[XR Grid]\n" +
-         zone + "[YFI Grid]\n" + zone + "[ZZ Grid]\n" + zone +
-         "[Unstructed Cartesian Grid]\nMaxLevel = 0\n[Control]\n[Properties]\n"
-         "PROP(\"Water.Dens\") = 1000\nPROP(\"Water.Visc\") = 0.001\n[Patches]\n"
-         "Box = Domain(10, Water)\nWall = PATCH(Wall, 3, 0, 0, 0, 0, 1, 1)\n"
-         "[Boundary Conditions]\n[Sources]\n[Parall]\n[User Data]\n[Internal Sources]\n"
-         "[Porous Models]\n[Turbulence]\n[User Variables]\n[User Scalars]\n[Vector Variables]\n"
-         "[User Event]\n[User Fortran Fields]\n[User Fortran Variables]\n"
-         "[User Fortran Subroutines]\n";
-}
 
 // The bytes of the files (of each at most `limit` bytes) read raw into one buffer.
 std::size_t rawread(const std::vector<std::pair<std::string, std::size_t>>& files,
@@ -105,21 +79,7 @@ int measure(const fs::path& dir, int mesh, int runs);
 
 int runcase(const fs::path& dir, int n, int mesh, int runs) {
   if (fs::exists(dir / "box.kid")) return measure(dir, mesh, runs);
-  fs::create_directories(dir);
-  std::ofstream(dir / "box.k") << boxcase(n, mesh);
-  std::vector<std::string> env = kvtest::environWithout({"KVOR7QT", "KVOROS"});
-  env.push_back(std::string("KVOR7QT=") + KV_STAGE + "/");
-  const std::string bin = std::string(KV_STAGE) + "/bin/";
-  if (kvtest::spawnWait({bin + "casebuild", "box.k", "-nologo", "-nogenf90"}, env, dir,
-                        dir / "casebuild.out", dir / "casebuild.out") != 2) {
-    std::printf("casebuild failed (see %s)\n", (dir / "casebuild.out").c_str());
-    return 1;
-  }
-  if (kvtest::spawnWait({bin + "hydrocore", "box.kid"}, env, dir, dir / "hydrocore.out",
-                        dir / "hydrocore.out") != 0) {
-    std::printf("hydrocore failed (see %s)\n", (dir / "hydrocore.out").c_str());
-    return 1;
-  }
+  if (!fsbench::makebox(dir, KV_STAGE, n, mesh, true)) return 1;
   return measure(dir, mesh, runs);
 }
 
@@ -179,18 +139,10 @@ int measure(const fs::path& dir, int mesh, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int n = 100, runs = 3, keep = 0;
-  fs::path dir = fs::temp_directory_path() / ("fieldscope_load_bench_" + std::to_string(getpid()));
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "-dir") == 0) {
-      dir = argv[i + 1];
-      keep = 1;
-    }
-    if (std::strcmp(argv[i], "-n") == 0) n = std::atoi(argv[i + 1]);
-    if (std::strcmp(argv[i], "-runs") == 0) runs = std::atoi(argv[i + 1]);
-    if (std::strcmp(argv[i], "-keep") == 0) keep = std::atoi(argv[i + 1]);
-  }
-  QuietMessages boxes;
+  const fsbench::BenchArgs args(argc, argv, "fieldscope_load_bench");
+  const int n = args.n, runs = args.runs, keep = args.keep;
+  const fs::path dir = args.dir;
+  fsbench::QuietMessages boxes;
   gui::setMessages(&boxes);
   int rc = 0;
   for (const int mesh : {1, 3}) rc = rc ? rc : runcase(dir / std::to_string(mesh), n, mesh, runs);

@@ -71,6 +71,7 @@ class BenchDoc : public SceneDoc {
   void CalcSlabNodeValues(int, int) override {}
   int SlabIndex(int, int, int) const override { return 0; }
   bool IsCellShown(int, int, int) const override { return true; }
+  bool IsUSCellShown(int) const override { return true; }
 };
 
 double Frame(TAGLScene& scene, const std::function<void()>& draw) {

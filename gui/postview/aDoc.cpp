@@ -149,19 +149,4 @@ bool TADoc::OpenCaseFiles(const QString& path, const TDocStatus& status) {
   return true;
 }
 
-scene::TAPoint4 TADoc::NodePoint(int n, bool WithValue) const {
-  if (n < 1 || n >= int(Nodes.size())) return {};
-  const std::array<float, 3>& p = Nodes[std::size_t(n)];
-  const float w = WithValue && n < int(Field.size()) ? Field[std::size_t(n)] : 0.0f;
-  return {p[0], p[1], p[2], w};
-}
-
-int TADoc::ObjectSlabSection(int, double, int, int, scene::TAPoint4*, scene::TAPoint4*) const {
-  return 0;
-}
-
-int TADoc::CellFaces(int, scene::TCellFaces&) const {
-  return 0;
-}
-
 }  // namespace fieldscope

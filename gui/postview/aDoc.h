@@ -73,6 +73,12 @@ struct TUSCell {
   std::array<float, 3> BoxMin{}, BoxMax{};
   std::int32_t CBLLayer = 0;
   std::array<float, 3> Centre{};
+  // The number of its nodes (the filled places of NodeNo come first).
+  int UsedNodes() const {
+    int n = 0;
+    while (n < int(NodeNo.size()) && NodeNo[std::size_t(n)] != 0) ++n;
+    return n;
+  }
 };
 
 // Bits of a face's Flags word.
@@ -135,6 +141,11 @@ struct TVectorRec {
   bool Available = false;
   float MaxLength = 0;
   bool Tested = false;
+};
+
+// A cell of an extreme of the field: its number and first indices.
+struct TUSExtreme {
+  std::int32_t Cell = 0, I = 0, J = 0, K = 0;
 };
 
 class TADoc : public scene::SceneDoc {
@@ -297,14 +308,68 @@ class TADoc : public scene::SceneDoc {
   bool IsVoidCell(int I, int J, int K) const;
   float CellValue(int I, int J, int K) const;
 
-  // ---- SceneDoc's services on unstructured cells (their sections and faces come with the
-  // scene objects that draw them)
+  // ---- cut-cell faces and cell sections (aDocSections.cpp)
+  // The faces of cell k as node numbers: rows 0..5 the hexahedron's sides x low, x high, y low,
+  // y high, z low, z high, row 6 the cut face, each in perimeter order (0 ends a row; an absent
+  // face is all 0). Returns 7 when the cell has a cut face, 6 when not, 0 for no such cell.
+  int CellFaces(int k, scene::TCellFaces& faces) const override;
+  // The section of cell k with the plane at s across the axis (1..3): its vertices in
+  // points[0..count-1], in mode 1 with the value of the current field as w, in mode 2 with the
+  // vector at each vertex in vectors; the first 6 entries of both are cleared first (vectors may
+  // be null outside mode 2). The count, 0 when the plane gives no closed polygon.
   int ObjectSlabSection(int k, double s, int axis, int mode, scene::TAPoint4* points,
                         scene::TAPoint4* vectors) const override;
-  int CellFaces(int k, scene::TCellFaces& faces) const override;
+
+  // ---- point values and line sampling (aDocProbe.cpp)
+  // The value (WantValue: Result.x) or the vector (Result.x, y, z) of the current field at the
+  // probe point (PX, PY, PZ) that lies in finest column (I, J, K) of an unstructured grid;
+  // (0, 0, 0, 0) when none is found.
+  void ValueAtPoint(scene::TAPoint4& Result, float PX, float PY, float PZ, int I, int J, int K,
+                    bool WantValue) const;
+  // The values along the grid line parallel to Axis (1..3) through (XC[I], YC[J], ZC[K]) of an
+  // unstructured grid: one sample per crossed cell into LineBuf1 (coordinate) and LineBuf2
+  // (value) from entry 1, ascending; their count (0: the buffers untouched). The buffers grow
+  // when the line meets more cells than they hold.
+  int SampleLine(int Axis, int I, int J, int K);
+  // The same for both grid kinds; a structured grid gives the field's values along the line
+  // with their positions, and 0 for an Axis other than 1..3.
+  int GridLineValues(int Axis, int I, int J, int K);
+  // Whether (XC[I], YC[J], ZC[K]) lies in the box of the cell, bounds included.
+  bool InCellBox(int Cell, int I, int J, int K) const;
+  // The same test on the two axes other than Axis only; true for an Axis outside 1..3.
+  bool InCellColumn(int Cell, int Axis, int I, int J, int K) const;
+  // (x, y, z) of node n; w the current field's value there when asked, else 0.
   scene::TAPoint4 NodePoint(int n, bool WithValue) const override;
+  // (VecU, VecV, VecW) at the index, w 1 (a component the document lacks is 0).
+  scene::TAPoint4 VectorAt(int Index) const;
+
+  // ---- unstructured cell information and picking (aDocUSCells.cpp)
+  // The description of the first cell that covers finest index (I, J, K); IdText its number,
+  // or "0" with the one line "КО отсутствует!" when none does.
+  QStringList CellInfoText(int I, int J, int K, QString& IdText) const;
+  // The description of the cell by its box and centre; "КО отсутствует!" for a number outside
+  // 1..CellCount.
+  QStringList CellInfoById(int Cell) const;
+  // The first indices of the cell; false (outputs untouched) for a number outside 1..CellCount.
+  bool USCellIndices(int Cell, int& I, int& J, int& K) const;
+  // Whether unstructured cell k has a material the current field is defined in.
+  bool IsUSCellShown(int k) const final;
+  // The extremes of the current field over the shown cells (a cell's node mean with node
+  // values); 1e30, -1e30 and cell 0 when no cell is shown.
+  void USFieldMinMax(float& MinValue, float& MaxValue, TUSExtreme& MinCell,
+                     TUSExtreme& MaxCell) const;
+  // The cell of the current slab that the ray Origin + t Dir picks; 0 when none.
+  int PickUSCell(const scene::TAPoint4& Dir, const scene::TAPoint4& Origin) const;
 
  private:
+  // The point where the ray meets the current slab's plane, in grid coordinates clamped to the
+  // domain; false when it meets none (a parallel ray, a radial slab of a cylindrical grid).
+  bool SlabRayPoint(const scene::TAPoint4& dir, const scene::TAPoint4& origin,
+                    std::array<double, 3>& P) const;
+  // Whether (XC[I], YC[J], ZC[K]) lies in the box of the cell on the axes but skip (1..3; 0 all).
+  bool InBoxOn(int Cell, int skip, int I, int J, int K) const;
+  // The material lines of unstructured cell m by its kind.
+  void USMaterialLines(int m, QStringList& lines) const;
   bool OpenCaseFiles(const QString& path, const TDocStatus& status);
   std::string gridFile_;  // the grid file being read, for its read-error box
   // The bytes after the unit's position in the grid file (0 when unknown).

@@ -108,16 +108,16 @@ int TADoc::FindCellZ(double z) const {
   return findCell(IsUnstructured, NZ, ZF, ZLo, ZHi, z);
 }
 
-void TADoc::PickSlabCell(const scene::TAPoint4& dir, const scene::TAPoint4& origin, int& i, int& j,
-                         int& k) const {
+bool TADoc::SlabRayPoint(const scene::TAPoint4& dir, const scene::TAPoint4& origin,
+                         std::array<double, 3>& P) const {
   const int axis = SlabAxis, s = SlabPos;
-  if (axis < 1 || axis > 3 || s < 1 || s >= int(C[std::size_t(axis) - 1].size())) return;
+  if (axis < 1 || axis > 3 || s < 1 || s >= int(C[std::size_t(axis) - 1].size())) return false;
   double normal[3] = {0, 0, 0}, plane = 0;
   if (!IsCylindrical || axis == 3) {
     normal[axis - 1] = 1;
     plane = C[std::size_t(axis) - 1][std::size_t(s)];
   } else if (axis == 1) {
-    return;  // a slab of one radius is curved
+    return false;  // a slab of one radius is curved
   } else {
     const double phi = YC[std::size_t(s)];
     normal[0] = std::sin(phi);
@@ -128,10 +128,10 @@ void TADoc::PickSlabCell(const scene::TAPoint4& dir, const scene::TAPoint4& orig
     plane = normal[0] * SceneShiftX + normal[1] * SceneShiftY;
   }
   const double d = dir.x * normal[0] + dir.y * normal[1] + dir.z * normal[2];
-  if (std::fabs(d) < 1e-20) return;
+  if (std::fabs(d) < 1e-20) return false;
   const double t =
       (plane - (origin.x * normal[0] + origin.y * normal[1] + origin.z * normal[2])) / d;
-  double P[3] = {origin.x + t * dir.x, origin.y + t * dir.y, origin.z + t * dir.z};
+  P = {origin.x + t * dir.x, origin.y + t * dir.y, origin.z + t * dir.z};
   if (IsCylindrical) {
     const double dx = P[0] - SceneShiftX, dy = P[1] - SceneShiftY;
     const double r = std::sqrt(dx * dx + dy * dy);
@@ -146,9 +146,19 @@ void TADoc::PickSlabCell(const scene::TAPoint4& dir, const scene::TAPoint4& orig
     P[0] = r;
     P[1] = phi;
   }
-  i = FindCellX(std::clamp(P[0], double(X0), double(XMax)));
-  j = FindCellY(std::clamp(P[1], double(Y0), double(YMax)));
-  k = FindCellZ(std::clamp(P[2], double(Z0), double(ZMax)));
+  P[0] = std::clamp(P[0], double(X0), double(XMax));
+  P[1] = std::clamp(P[1], double(Y0), double(YMax));
+  P[2] = std::clamp(P[2], double(Z0), double(ZMax));
+  return true;
+}
+
+void TADoc::PickSlabCell(const scene::TAPoint4& dir, const scene::TAPoint4& origin, int& i, int& j,
+                         int& k) const {
+  std::array<double, 3> P;
+  if (!SlabRayPoint(dir, origin, P)) return;
+  i = FindCellX(P[0]);
+  j = FindCellY(P[1]);
+  k = FindCellZ(P[2]);
 }
 
 }  // namespace fieldscope

@@ -40,12 +40,6 @@ std::vector<QString> nameTable(const std::vector<std::string>& names) {
 }
 
 // The used nodes of a cell: its node numbers before the first 0.
-int usedNodes(const TUSCell& c) {
-  int n = 0;
-  while (n < int(c.NodeNo.size()) && c.NodeNo[std::size_t(n)] != 0) ++n;
-  return n;
-}
-
 }  // namespace
 
 std::int64_t TADoc::GridBytesLeft(os::Unit& u) const {
@@ -411,7 +405,7 @@ bool TADoc::ReadUSCellRecords(cf::KgrUsRecords& r) {
       DocError(kBadGrid);
       return false;
     }
-    const int used = usedNodes(c);
+    const int used = c.UsedNodes();
     std::array<double, 3> sum{};
     for (int m = 0; m < used; ++m) {
       const std::array<float, 3>& p = Nodes[std::size_t(c.NodeNo[std::size_t(m)])];
@@ -427,10 +421,9 @@ bool TADoc::ReadUSCellRecords(cf::KgrUsRecords& r) {
     s.Flow = c.FlowMat != 0;
     s.Solid = c.StructMat != 0;
     s.FS = c.PorousModel != 0;
-    s.Lo = {XLo[std::size_t(c.I)], YLo[std::size_t(c.J)], ZLo[std::size_t(c.K)]};
-    s.Hi = {XHi[std::size_t(c.I + LevelSpanX[c.Level])],
-            YHi[std::size_t(c.J + LevelSpanY[c.Level])],
-            ZHi[std::size_t(c.K + LevelSpanZ[c.Level])]};
+    // the slab and the probe choose a cell by its box (a cut cell's is smaller than its span)
+    s.Lo = {c.BoxMin[0], c.BoxMin[1], c.BoxMin[2]};
+    s.Hi = {c.BoxMax[0], c.BoxMax[1], c.BoxMax[2]};
   }
   return true;
 }

@@ -1,12 +1,18 @@
 // fieldscope-probe <grid> [--var NAME|n] [--step n] [--cell i j k | --cell n | --node n | --dump
-//                   | --slab axis index | --nodes axis index]
+//                   | --slab axis index | --nodes axis index | --point x y z [--vector]
+//                   | --line axis i j k | --info i j k | --info-id n | --minmax]
 //
 // A test program: opens the case of the grid file as fieldscope does and prints what the
 // document holds, one item a line: the grid, the patches, the variables, the flags and the
 // steps; with a value option the current field of the variable (default 1) at the step
 // (default 1), values as "%.9g": --slab the texts of the slab table (a line per row, cells
 // separated by TABs, after a line with its counts and default sizes), --nodes the slab's node
-// values ("q r value" over every node place). Message boxes go to standard error as "box: <text>".
+// values ("q r value" over every node place). On unstructured grids --point the value ("%.9g") or
+// with --vector the vector ("x y z") at the point, --info the description of the cell of finest
+// index (i, j, k) after a line "id <text>", --info-id that of cell n, --minmax the extremes of the
+// field over the shown cells ("min <value> cell <n> <i> <j> <k>", then "max ..."); --line on
+// either grid kind the count of the line's values, then "coordinate value" a line. Message boxes
+// go to standard error as "box: <text>".
 // Status 0 when the case opened, 1 when it did not, 2 for a bad command line, 3 when the field
 // could not be loaded.
 #include <QApplication>
@@ -90,7 +96,8 @@ void printSummary(const fieldscope::TADoc& d) {
 int usage() {
   std::fprintf(stderr,
                "usage: fieldscope-probe <grid> [--var NAME|n] [--step n] [--cell i j k | --cell n "
-               "| --node n | --dump | --slab axis index | --nodes axis index]\n");
+               "| --node n | --dump | --slab axis index | --nodes axis index | --point x y z "
+               "[--vector] | --line axis i j k | --info i j k | --info-id n | --minmax]\n");
   return 2;
 }
 
@@ -138,8 +145,22 @@ int main(int argc, char** argv) {
   const QString grid = QString::fromLocal8Bit(argv[1]);
   QString varName;
   int var = 1, step = 1;
-  enum class What { Summary, Cell, Node, Dump, Slab, Nodes } what = What::Summary;
+  enum class What {
+    Summary,
+    Cell,
+    Node,
+    Dump,
+    Slab,
+    Nodes,
+    Point,
+    Line,
+    Info,
+    InfoId,
+    MinMax
+  } what = What::Summary;
   std::vector<int> at;
+  float point[3] = {0, 0, 0};
+  bool vector = false;
   for (int a = 2; a < argc; ++a) {
     const std::string opt = argv[a];
     if (opt == "--var" && a + 1 < argc) {
@@ -161,6 +182,28 @@ int main(int argc, char** argv) {
       if (!toInt(argv[a + 1], at[0]) || !toInt(argv[a + 2], at[1]) || at[0] < 1 || at[0] > 3)
         return usage();
       a += 2;
+    } else if (opt == "--point" && a + 3 < argc) {
+      what = What::Point;
+      for (int c = 0; c < 3; ++c) {
+        char* end = nullptr;
+        point[c] = std::strtof(argv[a + 1 + c], &end);
+        if (end == argv[a + 1 + c] || *end != 0) return usage();
+      }
+      a += 3;
+    } else if (opt == "--vector") {
+      vector = true;
+    } else if ((opt == "--line" && a + 4 < argc) || (opt == "--info" && a + 3 < argc)) {
+      what = opt == "--line" ? What::Line : What::Info;
+      at.assign(what == What::Line ? 4 : 3, 0);
+      for (std::size_t c = 0; c < at.size(); ++c)
+        if (!toInt(argv[a + 1 + int(c)], at[c])) return usage();
+      a += int(at.size());
+    } else if (opt == "--info-id" && a + 1 < argc) {
+      what = What::InfoId;
+      at.assign(1, 0);
+      if (!toInt(argv[++a], at[0])) return usage();
+    } else if (opt == "--minmax") {
+      what = What::MinMax;
     } else if (opt == "--dump") {
       what = What::Dump;
     } else {
@@ -203,7 +246,37 @@ int main(int argc, char** argv) {
     const auto value = [&](long n) {
       return n >= 1 && n < long(d.Field.size()) ? d.Field[std::size_t(n)] : 0.0f;
     };
-    if (what == What::Slab) {
+    if ((what == What::Point || what == What::Info || what == What::InfoId ||
+         what == What::MinMax) &&
+        !d.IsUnstructured) {
+      std::fprintf(stderr, "not an unstructured grid\n");
+      rc = 2;
+    } else if (what == What::Point) {
+      scene::TAPoint4 r;
+      d.ValueAtPoint(r, point[0], point[1], point[2], d.FindCellX(point[0]), d.FindCellY(point[1]),
+                     d.FindCellZ(point[2]), !vector);
+      if (vector)
+        std::printf("%.9g %.9g %.9g\n", r.x, r.y, r.z);
+      else
+        std::printf("%.9g\n", r.x);
+    } else if (what == What::Line) {
+      const int n = d.GridLineValues(at[0], at[1], at[2], at[3]);
+      std::printf("%d\n", n);
+      for (int s = 1; s <= n; ++s)
+        std::printf("%.9g %.9g\n", d.LineBuf1[std::size_t(s)], d.LineBuf2[std::size_t(s)]);
+    } else if (what == What::Info || what == What::InfoId) {
+      QString id;
+      const QStringList lines =
+          what == What::Info ? d.CellInfoText(at[0], at[1], at[2], id) : d.CellInfoById(at[0]);
+      if (what == What::Info) std::printf("id %s\n", u8(id).c_str());
+      for (const QString& line : lines) std::printf("%s\n", u8(line).c_str());
+    } else if (what == What::MinMax) {
+      float lo = 0, hi = 0;
+      fieldscope::TUSExtreme a, b;
+      d.USFieldMinMax(lo, hi, a, b);
+      std::printf("min %.9g cell %d %d %d %d\nmax %.9g cell %d %d %d %d\n", lo, a.Cell, a.I, a.J,
+                  a.K, hi, b.Cell, b.I, b.J, b.K);
+    } else if (what == What::Slab) {
       printSlabTable(d, at[0], at[1]);
     } else if (what == What::Nodes) {
       const int n = d.N(at[0]);

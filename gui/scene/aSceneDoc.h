@@ -56,7 +56,7 @@ struct TSceneGeoObject {
   int ContourCount() const { return int(ContourA.size()); }
 };
 
-// An unstructured cell: its flags and its extent along each axis (grid coordinates).
+// An unstructured cell: its flags and its box, the bounds of its nodes (grid coordinates).
 struct TSceneUCell {
   bool Flow = false, Solid = false, FS = false;
   std::array<double, 3> Lo{}, Hi{};
@@ -113,7 +113,8 @@ class SceneDoc {
   int CellIndex(int i, int j, int k) const { return i + NX * ((j - 1) + NY * (k - 1)); }
   // 1 for k 0 or a cell without flow and solid material, 4 with an FS model, 2 flow, 3 solid.
   int USCellKind(int k) const;
-  // Whether the extent of unstructured cell k along the axis holds the centre C[n] of the axis.
+  // Whether the box of unstructured cell k along the axis holds the centre C[n] of the axis,
+  // bounds included.
   bool InObjectRange(int k, int axis, int n) const;
 
   // A structured slab's node values from the current field's cell values into SlabValues.
@@ -122,6 +123,8 @@ class SceneDoc {
   virtual int SlabIndex(int Axis, int A, int B) const = 0;
   // Whether structured cell (i, j, k) has a material the current field is defined in.
   virtual bool IsCellShown(int I, int J, int K) const = 0;
+  // The same for unstructured cell k.
+  virtual bool IsUSCellShown(int k) const = 0;
 
   // The section of unstructured cell k with the plane at s across the axis: up to 6 points
   // (mode 1: the field value as w) and in mode 2 the vector at each; the point count, 0 when

@@ -133,6 +133,7 @@ class FakeDoc : public SceneDoc {
   void CalcSlabNodeValues(int, int) override {}
   int SlabIndex(int, int, int) const override { return 0; }
   bool IsCellShown(int, int, int) const override { return true; }
+  bool IsUSCellShown(int) const override { return true; }
 
   std::vector<TAPoint4> Nodes;
   std::vector<std::array<int, 3>> Boxes;
