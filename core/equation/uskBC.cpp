@@ -406,24 +406,8 @@ void tempConc(HcContext& c, const BCKit& k, const UskPos& q, double w, double d,
            aux(c, q.cell, AuxCol::SpeciesDQ), false, term);
 }
 
-void vof(HcContext& c, const BCKit& k, const UskPos& at, double w, double& term) {
-  UskSrcState& s = c.usrc;
-  const AcBCValues v = valuesAt(k, at.cell);
-  if (v.kind != BC_MASSONLY) {
-    acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgVOFKind))), " ", " ");
-    return;
-  }
-  double u = v.m > 0 ? v.Val : v.phiP;
-  if (!(u <= 1)) u = 1;  // NaN too
-  if (u < 0) u = 0;
-  const double q = v.m / (u * c.model.DensFLU + (1 - u) * c.model.DensGAS);
-  const double add = w * q * u;
-  s.sys.Rp(at.cell) += add;
-  cf::Array<float, 2>& vol = c.uskWork.fcVolFlowBV;
-  if (vol.allocated()) vol(at.face, 1) = static_cast<float>(q * w);
-  if (s.ResidualOnly) return;
-  term += std::abs(add);
-  k.fbv(at.face) = v.m >= 0 ? v.Val : v.phiP;
+void vofKindError(HcContext& c) {
+  acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgVOFKind))), " ", " ");
 }
 
 }  // namespace
@@ -512,8 +496,10 @@ void uskApplyBoundPatch(HcContext& c, std::int32_t patch) {
     uskForEachBoundFace(
         c, patch, [&](const UskPos& q, double w, double d) { tempConc(c, k, q, w, d, term); });
   } else if (acIsIndex(iphi, x.IVOF)) {
-    uskForEachBoundFace(c, patch,
-                        [&](const UskPos& q, double w, double) { vof(c, k, q, w, term); });
+    const UskBCVOFKit vk = uskBCVOFKit(k, c.model, c.uskWork);
+    uskForEachBoundFace(c, patch, [&](const UskPos& q, double w, double) {
+      if (!uskBCVOF(vk, q, w, term)) vofKindError(c);
+    });
   } else if (isTG) {
     // The free-surface face conductance and inflow of TG come with the free-surface model.
     if (x.IVOF != 0) acStopNotAvailable(c, "uskBCTemp", "VOF");
@@ -622,8 +608,29 @@ void uskBCTempConc(HcContext& c, const UskPos& q, double w, double d) {
   tempConc(c, kitOf(c), q, w, d, c.res.CurRefTotRes);
 }
 
-void uskBCVOF(HcContext& c, const UskPos& q, double w) {
-  vof(c, kitOf(c), q, w, c.res.CurRefTotRes);
+UskBCVOFKit uskBCVOFKit(const UskBCKit& k, const AcModel& md, UskWorkArrays& w) {
+  UskBCVOFKit v;
+  v.face = k;
+  v.DensFLU = md.DensFLU;
+  v.DensGAS = md.DensGAS;
+  v.volFlow = uskView(w.fcVolFlowBV);
+  return v;
+}
+
+bool uskBCVOF(const UskBCVOFKit& k, const UskPos& at, double w, double& term) {
+  const AcBCValues v = valuesAt(k.face, at.cell);
+  if (v.kind != BC_MASSONLY) return false;
+  double u = v.m > 0 ? v.Val : v.phiP;
+  if (!(u <= 1)) u = 1;  // NaN too
+  if (u < 0) u = 0;
+  const double q = v.m / (u * k.DensFLU + (1 - u) * k.DensGAS);
+  const double add = w * q * u;
+  k.face.src.Rp(at.cell) += add;
+  if (k.volFlow) k.volFlow(at.face) = static_cast<float>(q * w);
+  if (k.face.ResidualOnly) return true;
+  term += std::abs(add);
+  k.face.fbv(at.face) = v.m >= 0 ? v.Val : v.phiP;
+  return true;
 }
 
 void uskBCZeroGrad(HcContext& c, const UskPos& q) {

@@ -127,9 +127,18 @@ void uskBCGeneral(const UskBCKit& k, const UskPos& q, double w, double d, double
 void uskBCTemp(HcContext& c, const UskPos& q, double w, double d);
 // TG with species: the species sums of clAUX columns 4 to 6 in place of the fluid's terms.
 void uskBCTempConc(HcContext& c, const UskPos& q, double w, double d);
-// VOF: kind -3 only (else Solver 150): the volume flux of the VOF phase into Rp and
-// fcVolFlowBV.
-void uskBCVOF(HcContext& c, const UskPos& q, double w);
+// VOF on the patch's kit with the densities of the liquid and the gas and the volume flow of
+// the boundary faces (fcVolFlowBV; null: not kept), kind -3 only: the volume flux of the VOF
+// phase into Rp (|what Rp received| added to term) and the face's volume flow, and the face
+// value (the inflow's Value, the cell value on outflow). Any other kind adds nothing and
+// returns false: the walk stops with Solver 150.
+struct UskBCVOFKit {
+  UskBCKit face;
+  float DensFLU = 0, DensGAS = 0;
+  UskView<float> volFlow;
+};
+UskBCVOFKit uskBCVOFKit(const UskBCKit& k, const AcModel& md, UskWorkArrays& w);
+bool uskBCVOF(const UskBCVOFKit& k, const UskPos& q, double w, double& term);
 // The face value = the cell value.
 void uskBCZeroGrad(HcContext& c, const UskPos& q);
 // The face value from the condition alone on patch `patch`: with a PF condition on the patch,

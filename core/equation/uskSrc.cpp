@@ -237,6 +237,10 @@ double dhSrc(const HcContext& c, i32 e, i32 col = 1) {
   return c.cas.DH_SRC(e)[static_cast<std::size_t>(col - 1)];
 }
 
+void vofKindError(HcContext& c) {
+  acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgVOFKind))), " ", " ");
+}
+
 // Kind -6 on TG: Solver 118 naming the variable.
 bool byMassRefused(HcContext& c, const SrcValues& v) {
   if (v.kind != StkBCKind::BC_BYMASS) return false;
@@ -510,17 +514,14 @@ void uskCallModelProc(HcContext& c, void (*proc)(HcContext&), std::int32_t code,
   out2 = b.out2;
 }
 
-void uskSrcVOF(HcContext& c, const UskPos& q, double w) {
-  const SrcValues v = valuesAt(c, q.cell);
-  if (v.kind != StkBCKind::BC_MASSONLY) {
-    acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgVOFKind))), " ", " ");
-    return;
-  }
+bool uskSrcVOF(const UskSrcVOFKit& k, const UskPos& q, double w, double& term) {
+  const SrcValues v = valuesAt(k.src, q.cell);
+  if (v.kind != StkBCKind::BC_MASSONLY) return false;
   const double u = std::clamp(v.a > 0 ? v.Value : v.phi, 0.0, 1.0);
-  const double add = v.a / (u * c.model.DensFLU + (1 - u) * c.model.DensGAS) * w * u;
-  UskSrcState& s = c.usrc;
-  s.sys.Rp(q.cell) += add;
-  if (!s.ResidualOnly) c.res.CurRefTotRes += std::abs(add);
+  const double add = v.a / (u * k.DensFLU + (1 - u) * k.DensGAS) * w * u;
+  k.src.add.Rp(q.cell) += add;
+  if (!k.src.ResidualOnly) term += std::abs(add);
+  return true;
 }
 
 void uskAddSources(HcContext& c) {
@@ -568,7 +569,12 @@ void uskAddSources(HcContext& c) {
     if (acIsIndex(iphi, x.IPF)) {
       uskForEachSourceCell(c, [&](const UskPos& q, double w) { uskAddSourcePF(c, q, w); });
     } else if (acIsIndex(iphi, x.IVOF)) {
-      uskForEachSourceCell(c, [&](const UskPos& q, double w) { uskSrcVOF(c, q, w); });
+      const UskSrcVOFKit k{srcKit(c), c.model.DensFLU, c.model.DensGAS};
+      double term = c.res.CurRefTotRes;
+      uskForEachSourceCell(c, [&](const UskPos& q, double w) {
+        if (!uskSrcVOF(k, q, w, term)) vofKindError(c);
+      });
+      c.res.CurRefTotRes = term;
     } else if (tracking) {
       uskForEachSourceCell(c, [&](const UskPos& q, double w) { uskSrcTempConc(c, q, w); });
     } else if (isTG && s.zoneFS && x.ITS != 0) {

@@ -183,8 +183,15 @@ void uskSrcTempConc(HcContext& c, const UskPos& q, double w);
 // weight (kind -1 0, -2 Value, -3 (Value − φ)·a+ + a·φ, -6 that with Value·a/ρ, any other Coef
 // (Value − φ)·(Coef + a+) + a·φ) added to the sums as the structured twin adds them.
 void uskSumSpeciesSourceFlux(HcContext& c, std::int32_t species, double DHs);
-// VOF: kind -3 only (else Solver 150).
-void uskSrcVOF(HcContext& c, const UskPos& q, double w);
+// VOF on the entry's kit with the densities of the liquid and the gas, kind -3 only: the
+// volume the inflowing mass brings of the VOF phase into Rp (|what Rp received| added to term
+// but in the residual-only mode). Any other kind adds nothing and returns false: the walk
+// stops with Solver 150.
+struct UskSrcVOFKit {
+  UskSrcKit src;
+  float DensFLU = 0, DensGAS = 0;
+};
+bool uskSrcVOF(const UskSrcVOFKit& k, const UskPos& q, double w, double& term);
 
 // fn(cell, face, w) for each cell of the current zone in the current phase, face 0 but for face
 // lists: zone 0 the own cells of the phase list and a cell list, weight factor·volume; a point
