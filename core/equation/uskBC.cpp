@@ -256,41 +256,13 @@ StkSpeciesKit speciesKit(HcContext& c) {
   return k;
 }
 
-// The specific heat the inflowing mass carries at cell `cell` towards Value: the enthalpy secant
-// where the material's enthalpy is tabulated and the specific heats are not constant, else CpG.
-double heatCapacity(HcContext& c, i32 cell, const AcBCValues& v) {
-  const AcUskModelArrays& m = c.marr.u;
-  const double cp = m.CpG.allocated() ? double{m.CpG(cell, 1)} : 1.0;
-  StkCpEffKit k;
-  k.HgId = c.cas.HgId.e.data();
-  k.NoHgId = c.cas.HgId.size();
-  k.DELTMIN = c.cas.DELTMIN;
-  const double dT = v.phiP - v.Val;
-  const i32 mat = c.ugrid.grid.usmatf(cell);
-  if (c.loop.IsFlowPropDone.IsConstCP || !m.HHG.allocated() || !k.hasEnthalpy(mat, 1) ||
-      !(std::abs(dT) >= k.DELTMIN))
-    return cp;
-  const double H = uskGetCellMatProp(c, mat, static_cast<float>(v.Val), 1, cell);
-  return (double{m.HHG(cell, 1)} - H) / dT;
-}
-
-// The enthalpy of cell `cell` from the reference enthalpy: CpG·TG while the specific heats are
-// constant, else the stored one.
-double cellEnthalpy(const HcContext& c, i32 cell, double phi) {
-  const AcUskModelArrays& m = c.marr.u;
-  const bool stored = !c.loop.IsFlowPropDone.IsConstCP && m.HHG.allocated();
-  const double cp = m.CpG.allocated() ? double{m.CpG(cell, 1)} : 1.0;
-  return (stored ? double{m.HHG(cell, 1)} : cp * phi) + c.cas.H0G[0];
-}
-
 // The temperature term with the mass-flow heat term cm (per unit area, in place of a+), the
 // enthalpy the flux kind subtracts, Hm, and the inflow enthalpy Q per unit area.
-void tempTerm(HcContext& c, const BCKit& k, const UskPos& q, AcBCValues v, double w, double g,
-              double cm, double Hm, double Q, bool boundPoint, double& term) {
-  UskSrcState& s = c.usrc;
+void tempTerm(const BCKit& k, const UskPos& q, AcBCValues v, double w, double g, double cm,
+              double Hm, double Q, bool boundPoint, double& term) {
   if (v.kind == BC_FIXFLUX) {
-    if (s.ResidualOnly) {
-      s.sys.Rp(q.cell) += w * v.Val;
+    if (k.ResidualOnly) {
+      k.src.Rp(q.cell) += w * v.Val;
       return;
     }
     addTerm(k, q, {0, 0, (v.Val - Hm) * w + Q * w, true}, false, term);
@@ -298,8 +270,8 @@ void tempTerm(HcContext& c, const BCKit& k, const UskPos& q, AcBCValues v, doubl
     AcBCValues h = v;
     h.mp = cm;
     const AcBCFace f = acBCFaceTerm(h, 1.0, w, g);
-    if (s.ResidualOnly) {
-      s.sys.Rp(q.cell) += f.flux + Q * w;
+    if (k.ResidualOnly) {
+      k.src.Rp(q.cell) += f.flux + Q * w;
       return;
     }
     AcBCTerm t = f.term;
@@ -366,44 +338,30 @@ template <int Kind>
   sum = term;
 }
 
-void temp(HcContext& c, const BCKit& k, const UskPos& q, double w, double d, double& term) {
-  UskSrcState& s = c.usrc;
-  AcBCValues v = valuesAt(k, q.cell);
-  if (v.kind == BC_BYMASS) {
-    byMassError(c);
-    return;
-  }
-  const double g = conductance(k, q, d);
-  if (v.kind == BC_FIXVAL && std::abs(v.m) <= 1e-30) {
-    const double K = g * w;
-    if (s.ResidualOnly) {
-      s.sys.Rp(q.cell) += K * (v.Val - v.phiP);
-      return;
-    }
-    addTerm(k, q, {v.Val, K, 0, false}, true, term);
-    setFaceValue(k, q, v.m, 1e20, g, v.Val, false, true, true);
-    return;
-  }
-  // With a mass flow a fixed value is an exchange coefficient of 1e20.
-  if (v.kind == BC_FIXVAL) {
-    v.Coef = 1e20;
-    v.kind = BC_LINEAR;
-  }
-  const double B = heatCapacity(c, q.cell, v);
-  const double h = v.kind == BC_FIXFLUX ? cellEnthalpy(c, q.cell, v.phiP) : 0.0;
-  tempTerm(c, k, q, v, w, g, B * v.mp, h * v.m, dhOf(c, 1) * v.mp, true, term);
+// The temperature kit of the patch of kit k.
+UskBCTempKit tempKit(HcContext& c, const BCKit& k) {
+  UskBCTempKit t;
+  t.face = k;
+  t.heat = uskHeatFlowKit(c.marr.u, c.ugrid.grid, c.cas, c.loop.IsFlowPropDone.IsConstCP);
+  t.DH = dhOf(c, 1);
+  return t;
 }
 
-void tempConc(HcContext& c, const BCKit& k, const UskPos& q, double w, double d, double& term) {
-  const AcBCValues v = valuesAt(k, q.cell);
-  if (v.kind == BC_BYMASS) {
-    byMassError(c);
-    return;
-  }
-  const double g = conductance(k, q, d);
-  const double cm = std::max(double{aux(c, q.cell, AuxCol::SpeciesCQ)}, 0.0);
-  tempTerm(c, k, q, v, w, g, cm, aux(c, q.cell, AuxCol::SpeciesHQ),
-           aux(c, q.cell, AuxCol::SpeciesDQ), false, term);
+// The temperature condition at values v: refused (kind -6), the conductance alone (a fixed
+// value without mass flow) or with what the mass carries.
+enum class TempPath { Refused, Held, Carried };
+TempPath tempPath(const AcBCValues& v) {
+  if (v.kind == BC_BYMASS) return TempPath::Refused;
+  if (v.kind == BC_FIXVAL && std::abs(v.m) <= 1e-30) return TempPath::Held;
+  return TempPath::Carried;
+}
+
+// The enthalpy of the material of the cell of position q at Value where the kernel forms the
+// enthalpy secant there (the material properties evaluate it), else 0.
+double enthalpyAtValue(HcContext& c, const UskBCTempKit& k, const UskPos& q) {
+  const AcBCValues v = valuesAt(k.face, q.cell);
+  if (tempPath(v) != TempPath::Carried || !k.heat.secant(q.cell, v.phiP - v.Val)) return 0.0;
+  return uskGetCellMatProp(c, c.ugrid.grid.usmatf(q.cell), static_cast<float>(v.Val), 1, q.cell);
 }
 
 void vofKindError(HcContext& c) {
@@ -493,8 +451,10 @@ void uskApplyBoundPatch(HcContext& c, std::int32_t patch) {
                         [&](const UskPos& q, double w, double d) { general(k, q, w, d, term); });
   };
   if (tracking) {
-    uskForEachBoundFace(
-        c, patch, [&](const UskPos& q, double w, double d) { tempConc(c, k, q, w, d, term); });
+    const UskBCTempConcKit tk{k, uskSpeciesSums(c.marr.u)};
+    uskForEachBoundFace(c, patch, [&](const UskPos& q, double w, double d) {
+      if (!uskBCTempConc(tk, q, w, d, term)) byMassError(c);
+    });
   } else if (acIsIndex(iphi, x.IVOF)) {
     const UskBCVOFKit vk = uskBCVOFKit(k, c.model, c.uskWork);
     uskForEachBoundFace(c, patch, [&](const UskPos& q, double w, double) {
@@ -503,8 +463,11 @@ void uskApplyBoundPatch(HcContext& c, std::int32_t patch) {
   } else if (isTG) {
     // The free-surface face conductance and inflow of TG come with the free-surface model.
     if (x.IVOF != 0) acStopNotAvailable(c, "uskBCTemp", "VOF");
-    uskForEachBoundFace(c, patch,
-                        [&](const UskPos& q, double w, double d) { temp(c, k, q, w, d, term); });
+    const UskBCTempKit tk = tempKit(c, k);
+    uskForEachBoundFace(c, patch, [&](const UskPos& q, double w, double d) {
+      const double H = tk.heat.HHG ? enthalpyAtValue(c, tk, q) : 0.0;
+      if (!uskBCTemp(tk, q, w, d, H, term)) byMassError(c);
+    });
   } else if (isPlainPatch(k)) {
     switch (k.ConstKind) {
       case BC_LINEAR:
@@ -600,12 +563,41 @@ void uskBCGeneral(const UskBCKit& k, const UskPos& q, double w, double d, double
   general(k, q, w, d, term);
 }
 
-void uskBCTemp(HcContext& c, const UskPos& q, double w, double d) {
-  temp(c, kitOf(c), q, w, d, c.res.CurRefTotRes);
+bool uskBCTemp(const UskBCTempKit& k, const UskPos& q, double w, double d, double HVal,
+               double& term) {
+  const BCKit& f = k.face;
+  AcBCValues v = valuesAt(f, q.cell);
+  const TempPath path = tempPath(v);
+  if (path == TempPath::Refused) return false;
+  const double g = conductance(f, q, d);
+  if (path == TempPath::Held) {
+    const double K = g * w;
+    if (f.ResidualOnly) {
+      f.src.Rp(q.cell) += K * (v.Val - v.phiP);
+      return true;
+    }
+    addTerm(f, q, {v.Val, K, 0, false}, true, term);
+    setFaceValue(f, q, v.m, 1e20, g, v.Val, false, true, true);
+    return true;
+  }
+  // With a mass flow a fixed value is an exchange coefficient of 1e20.
+  if (v.kind == BC_FIXVAL) {
+    v.Coef = 1e20;
+    v.kind = BC_LINEAR;
+  }
+  const double B = k.heat.heatCapacity(q.cell, v.phiP, v.Val, HVal);
+  const double h = v.kind == BC_FIXFLUX ? k.heat.enthalpy(q.cell, v.phiP) : 0.0;
+  tempTerm(f, q, v, w, g, B * v.mp, h * v.m, k.DH * v.mp, true, term);
+  return true;
 }
 
-void uskBCTempConc(HcContext& c, const UskPos& q, double w, double d) {
-  tempConc(c, kitOf(c), q, w, d, c.res.CurRefTotRes);
+bool uskBCTempConc(const UskBCTempConcKit& k, const UskPos& q, double w, double d, double& term) {
+  const AcBCValues v = valuesAt(k.face, q.cell);
+  if (v.kind == BC_BYMASS) return false;
+  const double g = conductance(k.face, q, d);
+  const double cm = std::max(double{k.sums.cm(q.cell)}, 0.0);
+  tempTerm(k.face, q, v, w, g, cm, k.sums.Hm(q.cell), k.sums.Q(q.cell), false, term);
+  return true;
 }
 
 UskBCVOFKit uskBCVOFKit(const UskBCKit& k, const AcModel& md, UskWorkArrays& w) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -214,6 +215,40 @@ TEST(UskVOFKernels, VolumeOfTheLiquidOnAKit) {
   }
 }
 
+// TG with species on its kit alone (Value 3, weight 2, g 4, no pairing): the species sums of
+// the cell, Σ c·q+ 0.5 (a negative sum counts as 0), Σ h·q 0.25 and Σ DH·q+ 0.125, stand in
+// for the fluid's mass flow: the flux kind takes (Value − Σ h·q + Σ DH·q+)·w, the others the
+// coefficient with Σ c·q+ in place of a+ and the source Σ DH·q+·w. Kind -6 is refused.
+TEST(UskBCTempConc, SpeciesSumsOnAKit) {
+  struct Case {
+    const char* what;
+    float coef, cm;
+    double Ap, Rp, face;
+    bool refused;
+  };
+  const double K = (0.5 + 4.0 / 5) * 2, K0 = 4.0 / 5 * 2;
+  const Case cases[] = {
+      {"flux", kFlux, 0.5f, 0, (3 - 0.25) * 2 + 0.125 * 2, (4 * 0.5 + 3) / 4, false},
+      {"exchange", 1, 0.5f, K, K * 2.5 + 0.25, (4 * 0.5 + 3) / 5.0, false},
+      {"fixed value", kFixVal, 0.5f, 9, 9 * 2.5 + 0.25, 3, false},
+      {"exchange, species flowing out", 1, -0.5f, K0, K0 * 2.5 + 0.25, (4 * 0.5 + 3) / 5.0, false},
+      {"per unit of mass", kByMass, 0.5f, 0, 0, 0, true},
+  };
+  for (const Case& k : cases) {
+    FaceKit f(k.coef, 3, std::numeric_limits<double>::quiet_NaN());
+    const std::array<float, 2> cm{0, k.cm}, Hm{0, 0.25f}, Q{0, 0.125f};
+    hc::UskBCTempConcKit t;
+    t.face = f.kit;
+    t.sums = {{cm.data(), 0}, {Hm.data(), 0}, {Q.data(), 0}};
+    double term = 0;
+    EXPECT_EQ(hc::uskBCTempConc(t, {1, 1, 1}, 2, 0.5, term), !k.refused) << k.what;
+    EXPECT_DOUBLE_EQ(f.Ap[1], k.Ap) << k.what;
+    EXPECT_DOUBLE_EQ(f.Rp[1], k.Rp) << k.what;
+    EXPECT_DOUBLE_EQ(f.fbv[1], k.face) << k.what;
+    EXPECT_DOUBLE_EQ(term, k.Rp) << k.what;
+  }
+}
+
 // TG at the face, CpG 2 and DH 0.25: without mass flow a fixed value is the conductance alone;
 // with it the mass carries CpG and DH, a fixed value is an exchange of 1e20 and the flux kind
 // takes the cell's enthalpy Cp·TG out.
@@ -244,6 +279,55 @@ TEST(UskBCTemp, KindsAtOneFace) {
     EXPECT_DOUBLE_EQ(o.Ap(), k.Ap) << k.what;
     EXPECT_DOUBLE_EQ(o.Rp(), k.Rp) << k.what;
     EXPECT_DOUBLE_EQ(o.FBV(), k.face) << k.what;
+  }
+}
+
+// TG of one fluid on its kit alone (Value 3, weight 2, g 4, DH 0.25): a fixed value without
+// mass flow is the conductance alone; a paired inflow of 2 carries the heat capacity, CpG 1, or
+// while the specific heats vary the secant of the material's enthalpy between the cell
+// (stored 1) and Value (6): (1 − 6)/(0.5 − 3) = 2; the flux kind takes out the cell's
+// enthalpy from the reference 0.5, CpG·TG or the stored one. Kind -6 is refused.
+TEST(UskBCTemp, HeatOfTheInflowOnAKit) {
+  struct Case {
+    const char* what;
+    float coef;
+    double a;  // the paired mass rate; NaN: unpaired
+    bool varying;
+    double Ap, Rp, face;
+    bool refused;
+  };
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"fixed value", kFixVal, none, true, 8, 8 * 2.5, 3, false},
+      {"carried", kMass, 2, false, 4, 4 * 2.5 + 1, 3, false},
+      {"carried, the secant", kMass, 2, true, 8, 8 * 2.5 + 1, 3, false},
+      {"flux", kFlux, 2, false, 0, (3 - 1.0 * 2) * 2 + 1, (6 * 0.5 + 3) / 6, false},
+      {"flux, the stored enthalpy", kFlux, 2, true, 0, (3 - 1.5 * 2) * 2 + 1, (6 * 0.5 + 3) / 6,
+       false},
+      {"per unit of mass", kByMass, 2, true, 0, 0, 0, true},
+  };
+  const std::array<float, 2> cp{0, 1}, HHG{0, 1};
+  const std::array<std::int8_t, 2> mat{0, 1};
+  const std::array<std::int32_t, 8> slots{1, 0, 0, 0, 0, 0, 0, 0};
+  for (const Case& k : cases) {
+    FaceKit f(k.coef, 3, k.a);
+    hc::UskBCTempKit t;
+    t.face = f.kit;
+    t.DH = 0.25;
+    hc::UskHeatFlowKit& h = t.heat;
+    h.CpG = {cp.data(), 0};
+    if (k.varying) h.HHG = {HHG.data(), 0};
+    h.mat = {mat.data(), 0};
+    h.HgId = &slots;
+    h.NoHgId = 1;
+    h.DELTMIN = 0.01;
+    h.H0 = 0.5;
+    double term = 0;
+    EXPECT_EQ(hc::uskBCTemp(t, {1, 1, 1}, 2, 0.5, 6, term), !k.refused) << k.what;
+    EXPECT_DOUBLE_EQ(f.Ap[1], k.Ap) << k.what;
+    EXPECT_DOUBLE_EQ(f.Rp[1], k.Rp) << k.what;
+    EXPECT_DOUBLE_EQ(f.fbv[1], k.face) << k.what;
+    EXPECT_DOUBLE_EQ(term, std::abs(k.Rp)) << k.what;
   }
 }
 
