@@ -293,6 +293,16 @@ void valuesOf(HcContext& c, i32 iphi) {
   s.PhaseMode = uskPhaseOf(s.rec->Phase).PhaseMode;
 }
 
+// The mass rate per unit area of the patch's PF condition, its variants evaluated, at each face
+// of boundary patch `patch` into its cell's clAUX column 1.
+void pfMassRates(HcContext& c, i32 patch) {
+  const UskPressEntryKit k = uskPressEntryKit(c);
+  const UskView<float> rate = uskView(c.marr.u.clAUX, auxColumn(AuxCol::BCMassFlux));
+  uskForEachPatchCell(c, patch, [&](const UskPos& q) {
+    rate(q.cell) = static_cast<float>(uskPFBoundTerm(k, q, 1.0).DMASS);
+  });
+}
+
 bool isBoundaryPatch(const TPatch& p) {
   return p.active == 1 && p.Type == cf::kObjBS;
 }
@@ -415,7 +425,7 @@ void uskApplyBoundPatch(HcContext& c, std::int32_t patch) {
   const bool tracking = isTG && speciesTracking(c);
   if (b.pairPF != 0) {
     uskPrepBoundVariants(c, patch, cas.VBound(b.pairPF));
-    uskForEachPatchCell(c, patch, [&](const UskPos& q) { uskPFMassRate(c, q); });
+    pfMassRates(c, patch);
   }
   if (tracking) {
     // The species sums: each species with a condition of its own on the patch adds what its
@@ -439,8 +449,7 @@ void uskApplyBoundPatch(HcContext& c, std::int32_t patch) {
   }
   uskPrepBoundVariants(c, patch, cas.VBound(b.bc));
   if (acIsIndex(iphi, x.IPF)) {
-    uskForEachBoundFace(c, patch,
-                        [&](const UskPos& q, double w, double) { usBC_PF(c, patch, q, w); });
+    uskApplyPFPatch(c, patch);
     return;
   }
   const BCKit k = kitOf(c);
@@ -517,7 +526,7 @@ void uskSetBoundValuesPHI(HcContext& c, std::int32_t iphi) {
     b.pairPF = acIsIndex(iphi, cas.PhiIdx.IPF) ? 0 : acFindBound(cas, patch, cas.PhiIdx.IPF);
     if (b.bc != 0 && b.pairPF != 0) {
       uskPrepBoundVariants(c, patch, cas.VBound(b.pairPF));
-      uskForEachPatchCell(c, patch, [&](const UskPos& q) { uskPFMassRate(c, q); });
+      pfMassRates(c, patch);
     }
     if (b.bc != 0) {
       uskForEachBoundFace(c, patch,
@@ -638,7 +647,7 @@ void uskBCFaceValue(HcContext& c, std::int32_t patch, const UskPos& q) {
   const double value = acGetVariantValue(c, e.Value, q, patch);
   double& fbv = c.fields.usFBV(q.face, s.iphi);
   if (b.pairPF != 0) {
-    // The mass rate of the pairing (uskPFMassRate, clAUX column 1): Value on inflow.
+    // The mass rate of the pairing (pfMassRates, clAUX column 1): Value on inflow.
     const double m = aux(c, q.cell, AuxCol::BCMassFlux);
     if (!(m >= 0)) {
       fbv = phi;
@@ -652,10 +661,6 @@ void uskBCFaceValue(HcContext& c, std::int32_t patch, const UskPos& q) {
     return;
   }
   fbv = cas.Patches(patch).IsWall && !stkBCIsSame(value) ? value : phi;
-}
-
-void uskPFMassRate(HcContext& c, const UskPos& q) {
-  aux(c, q.cell, AuxCol::BCMassFlux) = static_cast<float>(uskPFEntryMassRate(c, q));
 }
 
 // ---- face values and the boundary-point source -------------------------------------------------

@@ -164,9 +164,6 @@ void uskBCZeroGrad(HcContext& c, const UskPos& q);
 // Value on inflow and the cell value on outflow; without one, Value on a wall patch, else the
 // cell value.
 void uskBCFaceValue(HcContext& c, std::int32_t patch, const UskPos& q);
-// The mass rate per unit area of the patch's PF condition at the face of position q into clAUX
-// column 1.
-void uskPFMassRate(HcContext& c, const UskPos& q);
 
 // usFBV of the face of position q and the current variable = (b x φ + cc) / a when a > 1e-30,
 // else φ.

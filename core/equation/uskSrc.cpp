@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -372,6 +373,22 @@ void tempBetweenFlowAndStructure(HcContext& c) {
   }
 }
 
+// The source of PF, its variants evaluated, at each cell of the current zone, the Value of the
+// zone's VOF source first where the free surface needs it; a source that fixes the pressure
+// takes the level's freedom.
+void pfSources(HcContext& c) {
+  const UskPressEntryKit k = uskPressEntryKit(c);
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  const bool vofSource = k.gala && !k.ResidualOnly && x.IVOF != 0;
+  const i32 vof = vofSource ? acFindSource(c.cas, c.usrc.zone, x.IVOF) : 0;
+  uskForEachSourceCell(c, [&](const UskPos& q, double w) {
+    std::optional<double> v;
+    if (vof != 0 && uskPFSourceTerm(k, q, w).DMASS > 0)
+      v = acGetVariantValue(c, c.cas.VSource(vof).Value, q.cell);
+    if (uskAddSourcePF(k, q, w, v).fixes) c.loop.sweep.IsPLevelFree = false;
+  });
+}
+
 // applier(k, q, w, term) at each cell of the current zone, into the source norm; refused(c)
 // where it refuses the cell.
 template <auto applier, auto refused, class Kit>
@@ -602,7 +619,7 @@ void uskAddSources(HcContext& c) {
     if (tracking) speciesSums(c, src);
     uskPrepSourceVariants(c, e);
     if (acIsIndex(iphi, x.IPF)) {
-      uskForEachSourceCell(c, [&](const UskPos& q, double w) { uskAddSourcePF(c, q, w); });
+      pfSources(c);
     } else if (acIsIndex(iphi, x.IVOF)) {
       zoneCells<uskSrcVOF, vofKindError>(c,
                                          UskSrcVOFKit{srcKit(c), c.model.DensFLU, c.model.DensGAS});
