@@ -7,13 +7,13 @@
 
 #include <array>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "core/base/acError.h"
 #include "core/testing/uskbcbox.h"
+#include "core/testing/uskheatkit.h"
 
 namespace {
 
@@ -306,22 +306,10 @@ TEST(UskBCTemp, HeatOfTheInflowOnAKit) {
        false},
       {"per unit of mass", kByMass, 2, true, 0, 0, 0, true},
   };
-  const std::array<float, 2> cp{0, 1}, HHG{0, 1};
-  const std::array<std::int8_t, 2> mat{0, 1};
-  const std::array<std::int32_t, 8> slots{1, 0, 0, 0, 0, 0, 0, 0};
   for (const Case& k : cases) {
     FaceKit f(k.coef, 3, k.a);
-    hc::UskBCTempKit t;
-    t.face = f.kit;
-    t.DH = 0.25;
-    hc::UskHeatFlowKit& h = t.heat;
-    h.CpG = {cp.data(), 0};
-    if (k.varying) h.HHG = {HHG.data(), 0};
-    h.mat = {mat.data(), 0};
-    h.HgId = &slots;
-    h.NoHgId = 1;
-    h.DELTMIN = 0.01;
-    h.H0 = 0.5;
+    const uskheat::HeatKit heat(k.varying);
+    const hc::UskBCTempKit t{f.kit, heat.kit, 0.25};
     double term = 0;
     EXPECT_EQ(hc::uskBCTemp(t, {1, 1, 1}, 2, 0.5, 6, term), !k.refused) << k.what;
     EXPECT_DOUBLE_EQ(f.Ap[1], k.Ap) << k.what;

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "core/case/acVariant.h"
 #include "core/equation/stkBC.h"
 #include "core/testing/uskeqbox.h"
+#include "core/testing/uskheatkit.h"
 
 namespace {
 
@@ -156,6 +156,21 @@ TEST(UskAddSources, KindsAndZoneKinds) {
   }
 }
 
+// A source kernel's kit over cell 1 of views that start at 0: φ 0.5, constant Value and Coef.
+struct CellKit {
+  std::array<double, 2> phi{0, 0.5}, Ap{}, Rp{};
+  hc::UskSrcKit kit;
+  CellKit(float coef, float value) {
+    kit.add.diag = {Ap.data(), 0};
+    kit.add.Rp = {Rp.data(), 0};
+    kit.add.phi = {phi.data(), 0};
+    kit.ConstValue = value;
+    kit.ConstCoef = coef;
+    kit.ConstKind = hc::stkBCKindOf(coef);
+  }
+  CellKit(const CellKit&) = delete;
+};
+
 // The kinds on the general applier alone: a kit over one cell (φ 0.5, Value 7) of weight 1.5,
 // no solver; the residual-only mode puts the whole source into Rp and leaves the norm.
 TEST(UskSrcGeneral, KindsOnAKit) {
@@ -175,15 +190,9 @@ TEST(UskSrcGeneral, KindsOnAKit) {
   };
   const double w = 1.5;
   for (const Case& k : cases) {
-    // Cell 1 of views that start at 0.
-    std::array<double, 2> phi{0, 0.5}, Ap{}, Rp{};
-    hc::UskSrcKit kit;
-    kit.add.diag = {Ap.data(), 0};
-    kit.add.Rp = {Rp.data(), 0};
-    kit.add.phi = {phi.data(), 0};
-    kit.ConstValue = 7;
-    kit.ConstCoef = k.coef;
-    kit.ConstKind = hc::stkBCKindOf(k.coef);
+    CellKit s(k.coef, 7);
+    hc::UskSrcKit& kit = s.kit;
+    std::array<double, 2>&Ap = s.Ap, &Rp = s.Rp;
     double term = 0;
     hc::uskSrcGeneral(kit, {1, 0, 0}, w, term);
     const double f = k.held ? 1.0 : w;
@@ -226,43 +235,23 @@ TEST(UskSrcTemp, HeatOfTheInflowOnAKit) {
       {"species, fixed source", -2e30f, false, true, 0.5f, 0, (3 - 0.25) * 2 + 0.25, false},
       {"species per unit of mass", -6e30f, false, true, 0.5f, 0, 0, true},
   };
-  const std::array<float, 2> mass{0, 2}, cp{0, 1}, HHG{0, 1};
-  const std::array<std::int8_t, 2> mat{0, 1};
-  const std::array<std::int32_t, 8> slots{1, 0, 0, 0, 0, 0, 0, 0};
+  const std::array<float, 2> mass{0, 2};
   for (const Case& k : cases) {
-    // Cell 1 of views that start at 0.
-    std::array<double, 2> phi{0, 0.5}, Ap{}, Rp{};
-    hc::UskSrcKit kit;
-    kit.add.diag = {Ap.data(), 0};
-    kit.add.Rp = {Rp.data(), 0};
-    kit.add.phi = {phi.data(), 0};
-    kit.mass = {mass.data(), 0};
-    kit.ConstValue = 3;
-    kit.ConstCoef = k.coef;
-    kit.ConstKind = hc::stkBCKindOf(k.coef);
+    CellKit s(k.coef, 3);
+    s.kit.mass = {mass.data(), 0};
     double term = 0;
     bool applied = false;
     if (k.species) {
       const std::array<float, 2> cm{0, k.cm}, Hm{0, 0.25f}, Q{0, 0.125f};
-      const hc::UskSrcTempConcKit t{kit, {{cm.data(), 0}, {Hm.data(), 0}, {Q.data(), 0}}};
+      const hc::UskSrcTempConcKit t{s.kit, {{cm.data(), 0}, {Hm.data(), 0}, {Q.data(), 0}}};
       applied = hc::uskSrcTempConc(t, {1, 0, 0}, 2, term);
     } else {
-      hc::UskSrcTempKit t;
-      t.src = kit;
-      t.DH = 0.25;
-      hc::UskHeatFlowKit& h = t.heat;
-      h.CpG = {cp.data(), 0};
-      if (k.varying) h.HHG = {HHG.data(), 0};
-      h.mat = {mat.data(), 0};
-      h.HgId = &slots;
-      h.NoHgId = 1;
-      h.DELTMIN = 0.01;
-      h.H0 = 0.5;
-      applied = hc::uskSrcTemp(t, {1, 0, 0}, 2, 6, term);
+      const uskheat::HeatKit heat(k.varying);
+      applied = hc::uskSrcTemp({s.kit, heat.kit, 0.25}, {1, 0, 0}, 2, 6, term);
     }
     EXPECT_EQ(applied, !k.refused) << k.what;
-    EXPECT_DOUBLE_EQ(Ap[1], k.Ap) << k.what;
-    EXPECT_DOUBLE_EQ(Rp[1], k.Rp) << k.what;
+    EXPECT_DOUBLE_EQ(s.Ap[1], k.Ap) << k.what;
+    EXPECT_DOUBLE_EQ(s.Rp[1], k.Rp) << k.what;
     EXPECT_DOUBLE_EQ(term, k.Rp) << k.what;
   }
 }
