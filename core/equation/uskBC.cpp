@@ -415,6 +415,38 @@ void uskAddBoundaryConds(HcContext& c) {
   acCheckErrors(c);
 }
 
+namespace {
+
+// The faces of a patch of TG or VOF on the patch's kit k, the source norm running in term; out
+// of line, so that the loops over the plain patches' faces in the walk keep their code
+// (bench/uskbc_bench).
+[[gnu::noinline]] void heatOrVOFFaces(HcContext& c, i32 patch, const BCKit& k, bool tracking,
+                                      double& term) {
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  const i32 iphi = c.usrc.iphi;
+  if (tracking) {
+    const UskBCTempConcKit tk{k, uskSpeciesSums(c.marr.u)};
+    uskForEachBoundFace(c, patch, [&](const UskPos& q, double w, double d) {
+      if (!uskBCTempConc(tk, q, w, d, term)) byMassError(c);
+    });
+  } else if (acIsIndex(iphi, x.IVOF)) {
+    const UskBCVOFKit vk = uskBCVOFKit(k, c.model, c.uskWork);
+    uskForEachBoundFace(c, patch, [&](const UskPos& q, double w, double) {
+      if (!uskBCVOF(vk, q, w, term)) vofKindError(c);
+    });
+  } else {
+    // The free-surface face conductance and inflow of TG come with the free-surface model.
+    if (x.IVOF != 0) acStopNotAvailable(c, "uskBCTemp", "VOF");
+    const UskBCTempKit tk = tempKit(c, k);
+    uskForEachBoundFace(c, patch, [&](const UskPos& q, double w, double d) {
+      const double H = tk.heat.HHG ? enthalpyAtValue(c, tk, q) : 0.0;
+      if (!uskBCTemp(tk, q, w, d, H, term)) byMassError(c);
+    });
+  }
+}
+
+}  // namespace
+
 void uskApplyBoundPatch(HcContext& c, std::int32_t patch) {
   UskSrcState& s = c.usrc;
   UskBCState& b = c.ubc;
@@ -459,24 +491,8 @@ void uskApplyBoundPatch(HcContext& c, std::int32_t patch) {
     uskForEachBoundFace(c, patch,
                         [&](const UskPos& q, double w, double d) { general(k, q, w, d, term); });
   };
-  if (tracking) {
-    const UskBCTempConcKit tk{k, uskSpeciesSums(c.marr.u)};
-    uskForEachBoundFace(c, patch, [&](const UskPos& q, double w, double d) {
-      if (!uskBCTempConc(tk, q, w, d, term)) byMassError(c);
-    });
-  } else if (acIsIndex(iphi, x.IVOF)) {
-    const UskBCVOFKit vk = uskBCVOFKit(k, c.model, c.uskWork);
-    uskForEachBoundFace(c, patch, [&](const UskPos& q, double w, double) {
-      if (!uskBCVOF(vk, q, w, term)) vofKindError(c);
-    });
-  } else if (isTG) {
-    // The free-surface face conductance and inflow of TG come with the free-surface model.
-    if (x.IVOF != 0) acStopNotAvailable(c, "uskBCTemp", "VOF");
-    const UskBCTempKit tk = tempKit(c, k);
-    uskForEachBoundFace(c, patch, [&](const UskPos& q, double w, double d) {
-      const double H = tk.heat.HHG ? enthalpyAtValue(c, tk, q) : 0.0;
-      if (!uskBCTemp(tk, q, w, d, H, term)) byMassError(c);
-    });
+  if (tracking || acIsIndex(iphi, x.IVOF) || isTG) {
+    heatOrVOFFaces(c, patch, k, tracking, term);
   } else if (isPlainPatch(k)) {
     switch (k.ConstKind) {
       case BC_LINEAR:
