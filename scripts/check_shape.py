@@ -155,8 +155,11 @@ COUNTS = [
     # in their own file declared there (the structured temperature and outer-value kits, the
     # structure exchange, the user-variable ends ...); 496 with the porous models' sources of
     # the other variables in the porous sources' file (uskAddPorousModelSources, called from
-    # the sources step, where a stub had stood)
-    Count("core/equation routines taking HcContext", 496, ("core",), HC_CONTEXT,
+    # the sources step, where a stub had stood); 494 with the VOF condition and source of the
+    # octree grid on their kits (uskBCVOF, uskSrcVOF); 490 with the temperature conditions and
+    # sources, of one fluid and with species, on theirs; 487 with the conditions and sources of
+    # PF on theirs (their kit unpacks the context, uskApplyPFPatch walks a patch)
+    Count("core/equation routines taking HcContext", 487, ("core",), HC_CONTEXT,
           headers_only=True, subfolder="core/equation", declarations=True),
     # the free surface's: 19 when it moved out of core/equation (the 9 of the seam, the step,
     # its services and the model's entries); 16 with the node values, the face fractions and

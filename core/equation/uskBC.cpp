@@ -256,41 +256,13 @@ StkSpeciesKit speciesKit(HcContext& c) {
   return k;
 }
 
-// The specific heat the inflowing mass carries at cell `cell` towards Value: the enthalpy secant
-// where the material's enthalpy is tabulated and the specific heats are not constant, else CpG.
-double heatCapacity(HcContext& c, i32 cell, const AcBCValues& v) {
-  const AcUskModelArrays& m = c.marr.u;
-  const double cp = m.CpG.allocated() ? double{m.CpG(cell, 1)} : 1.0;
-  StkCpEffKit k;
-  k.HgId = c.cas.HgId.e.data();
-  k.NoHgId = c.cas.HgId.size();
-  k.DELTMIN = c.cas.DELTMIN;
-  const double dT = v.phiP - v.Val;
-  const i32 mat = c.ugrid.grid.usmatf(cell);
-  if (c.loop.IsFlowPropDone.IsConstCP || !m.HHG.allocated() || !k.hasEnthalpy(mat, 1) ||
-      !(std::abs(dT) >= k.DELTMIN))
-    return cp;
-  const double H = uskGetCellMatProp(c, mat, static_cast<float>(v.Val), 1, cell);
-  return (double{m.HHG(cell, 1)} - H) / dT;
-}
-
-// The enthalpy of cell `cell` from the reference enthalpy: CpG·TG while the specific heats are
-// constant, else the stored one.
-double cellEnthalpy(const HcContext& c, i32 cell, double phi) {
-  const AcUskModelArrays& m = c.marr.u;
-  const bool stored = !c.loop.IsFlowPropDone.IsConstCP && m.HHG.allocated();
-  const double cp = m.CpG.allocated() ? double{m.CpG(cell, 1)} : 1.0;
-  return (stored ? double{m.HHG(cell, 1)} : cp * phi) + c.cas.H0G[0];
-}
-
 // The temperature term with the mass-flow heat term cm (per unit area, in place of a+), the
 // enthalpy the flux kind subtracts, Hm, and the inflow enthalpy Q per unit area.
-void tempTerm(HcContext& c, const BCKit& k, const UskPos& q, AcBCValues v, double w, double g,
-              double cm, double Hm, double Q, bool boundPoint, double& term) {
-  UskSrcState& s = c.usrc;
+void tempTerm(const BCKit& k, const UskPos& q, AcBCValues v, double w, double g, double cm,
+              double Hm, double Q, bool boundPoint, double& term) {
   if (v.kind == BC_FIXFLUX) {
-    if (s.ResidualOnly) {
-      s.sys.Rp(q.cell) += w * v.Val;
+    if (k.ResidualOnly) {
+      k.src.Rp(q.cell) += w * v.Val;
       return;
     }
     addTerm(k, q, {0, 0, (v.Val - Hm) * w + Q * w, true}, false, term);
@@ -298,8 +270,8 @@ void tempTerm(HcContext& c, const BCKit& k, const UskPos& q, AcBCValues v, doubl
     AcBCValues h = v;
     h.mp = cm;
     const AcBCFace f = acBCFaceTerm(h, 1.0, w, g);
-    if (s.ResidualOnly) {
-      s.sys.Rp(q.cell) += f.flux + Q * w;
+    if (k.ResidualOnly) {
+      k.src.Rp(q.cell) += f.flux + Q * w;
       return;
     }
     AcBCTerm t = f.term;
@@ -319,6 +291,16 @@ void valuesOf(HcContext& c, i32 iphi) {
   s.rec = &c.cas.PhiINFO(iphi);
   s.isVel = c.cas.PhiIdx.isVelocity(iphi, s.vel);
   s.PhaseMode = uskPhaseOf(s.rec->Phase).PhaseMode;
+}
+
+// The mass rate per unit area of the patch's PF condition, its variants evaluated, at each face
+// of boundary patch `patch` into its cell's clAUX column 1.
+void pfMassRates(HcContext& c, i32 patch) {
+  const UskPressEntryKit k = uskPressEntryKit(c);
+  const UskView<float> rate = uskView(c.marr.u.clAUX, auxColumn(AuxCol::BCMassFlux));
+  uskForEachPatchCell(c, patch, [&](const UskPos& q) {
+    rate(q.cell) = static_cast<float>(uskPFBoundTerm(k, q, 1.0).DMASS);
+  });
 }
 
 bool isBoundaryPatch(const TPatch& p) {
@@ -366,64 +348,34 @@ template <int Kind>
   sum = term;
 }
 
-void temp(HcContext& c, const BCKit& k, const UskPos& q, double w, double d, double& term) {
-  UskSrcState& s = c.usrc;
-  AcBCValues v = valuesAt(k, q.cell);
-  if (v.kind == BC_BYMASS) {
-    byMassError(c);
-    return;
-  }
-  const double g = conductance(k, q, d);
-  if (v.kind == BC_FIXVAL && std::abs(v.m) <= 1e-30) {
-    const double K = g * w;
-    if (s.ResidualOnly) {
-      s.sys.Rp(q.cell) += K * (v.Val - v.phiP);
-      return;
-    }
-    addTerm(k, q, {v.Val, K, 0, false}, true, term);
-    setFaceValue(k, q, v.m, 1e20, g, v.Val, false, true, true);
-    return;
-  }
-  // With a mass flow a fixed value is an exchange coefficient of 1e20.
-  if (v.kind == BC_FIXVAL) {
-    v.Coef = 1e20;
-    v.kind = BC_LINEAR;
-  }
-  const double B = heatCapacity(c, q.cell, v);
-  const double h = v.kind == BC_FIXFLUX ? cellEnthalpy(c, q.cell, v.phiP) : 0.0;
-  tempTerm(c, k, q, v, w, g, B * v.mp, h * v.m, dhOf(c, 1) * v.mp, true, term);
+// The temperature kit of the patch of kit k.
+UskBCTempKit tempKit(HcContext& c, const BCKit& k) {
+  UskBCTempKit t;
+  t.face = k;
+  t.heat = uskHeatFlowKit(c.marr.u, c.ugrid.grid, c.cas, c.loop.IsFlowPropDone.IsConstCP);
+  t.DH = dhOf(c, 1);
+  return t;
 }
 
-void tempConc(HcContext& c, const BCKit& k, const UskPos& q, double w, double d, double& term) {
-  const AcBCValues v = valuesAt(k, q.cell);
-  if (v.kind == BC_BYMASS) {
-    byMassError(c);
-    return;
-  }
-  const double g = conductance(k, q, d);
-  const double cm = std::max(double{aux(c, q.cell, AuxCol::SpeciesCQ)}, 0.0);
-  tempTerm(c, k, q, v, w, g, cm, aux(c, q.cell, AuxCol::SpeciesHQ),
-           aux(c, q.cell, AuxCol::SpeciesDQ), false, term);
+// The temperature condition at values v: refused (kind -6), the conductance alone (a fixed
+// value without mass flow) or with what the mass carries.
+enum class TempPath { Refused, Held, Carried };
+TempPath tempPath(const AcBCValues& v) {
+  if (v.kind == BC_BYMASS) return TempPath::Refused;
+  if (v.kind == BC_FIXVAL && std::abs(v.m) <= 1e-30) return TempPath::Held;
+  return TempPath::Carried;
 }
 
-void vof(HcContext& c, const BCKit& k, const UskPos& at, double w, double& term) {
-  UskSrcState& s = c.usrc;
-  const AcBCValues v = valuesAt(k, at.cell);
-  if (v.kind != BC_MASSONLY) {
-    acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgVOFKind))), " ", " ");
-    return;
-  }
-  double u = v.m > 0 ? v.Val : v.phiP;
-  if (!(u <= 1)) u = 1;  // NaN too
-  if (u < 0) u = 0;
-  const double q = v.m / (u * c.model.DensFLU + (1 - u) * c.model.DensGAS);
-  const double add = w * q * u;
-  s.sys.Rp(at.cell) += add;
-  cf::Array<float, 2>& vol = c.uskWork.fcVolFlowBV;
-  if (vol.allocated()) vol(at.face, 1) = static_cast<float>(q * w);
-  if (s.ResidualOnly) return;
-  term += std::abs(add);
-  k.fbv(at.face) = v.m >= 0 ? v.Val : v.phiP;
+// The enthalpy of the material of the cell of position q at Value where the kernel forms the
+// enthalpy secant there (the material properties evaluate it), else 0.
+double enthalpyAtValue(HcContext& c, const UskBCTempKit& k, const UskPos& q) {
+  const AcBCValues v = valuesAt(k.face, q.cell);
+  if (tempPath(v) != TempPath::Carried || !k.heat.secant(q.cell, v.phiP - v.Val)) return 0.0;
+  return uskGetCellMatProp(c, c.ugrid.grid.usmatf(q.cell), static_cast<float>(v.Val), 1, q.cell);
+}
+
+void vofKindError(HcContext& c) {
+  acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgVOFKind))), " ", " ");
 }
 
 }  // namespace
@@ -463,6 +415,38 @@ void uskAddBoundaryConds(HcContext& c) {
   acCheckErrors(c);
 }
 
+namespace {
+
+// The faces of a patch of TG or VOF on the patch's kit k, the source norm running in term; out
+// of line, so that the loops over the plain patches' faces in the walk keep their code
+// (bench/uskbc_bench).
+[[gnu::noinline]] void heatOrVOFFaces(HcContext& c, i32 patch, const BCKit& k, bool tracking,
+                                      double& term) {
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  const i32 iphi = c.usrc.iphi;
+  if (tracking) {
+    const UskBCTempConcKit tk{k, uskSpeciesSums(c.marr.u)};
+    uskForEachBoundFace(c, patch, [&](const UskPos& q, double w, double d) {
+      if (!uskBCTempConc(tk, q, w, d, term)) byMassError(c);
+    });
+  } else if (acIsIndex(iphi, x.IVOF)) {
+    const UskBCVOFKit vk = uskBCVOFKit(k, c.model, c.uskWork);
+    uskForEachBoundFace(c, patch, [&](const UskPos& q, double w, double) {
+      if (!uskBCVOF(vk, q, w, term)) vofKindError(c);
+    });
+  } else {
+    // The free-surface face conductance and inflow of TG come with the free-surface model.
+    if (x.IVOF != 0) acStopNotAvailable(c, "uskBCTemp", "VOF");
+    const UskBCTempKit tk = tempKit(c, k);
+    uskForEachBoundFace(c, patch, [&](const UskPos& q, double w, double d) {
+      const double H = tk.heat.HHG ? enthalpyAtValue(c, tk, q) : 0.0;
+      if (!uskBCTemp(tk, q, w, d, H, term)) byMassError(c);
+    });
+  }
+}
+
+}  // namespace
+
 void uskApplyBoundPatch(HcContext& c, std::int32_t patch) {
   UskSrcState& s = c.usrc;
   UskBCState& b = c.ubc;
@@ -473,7 +457,7 @@ void uskApplyBoundPatch(HcContext& c, std::int32_t patch) {
   const bool tracking = isTG && speciesTracking(c);
   if (b.pairPF != 0) {
     uskPrepBoundVariants(c, patch, cas.VBound(b.pairPF));
-    uskForEachPatchCell(c, patch, [&](const UskPos& q) { uskPFMassRate(c, q); });
+    pfMassRates(c, patch);
   }
   if (tracking) {
     // The species sums: each species with a condition of its own on the patch adds what its
@@ -497,8 +481,7 @@ void uskApplyBoundPatch(HcContext& c, std::int32_t patch) {
   }
   uskPrepBoundVariants(c, patch, cas.VBound(b.bc));
   if (acIsIndex(iphi, x.IPF)) {
-    uskForEachBoundFace(c, patch,
-                        [&](const UskPos& q, double w, double) { usBC_PF(c, patch, q, w); });
+    uskApplyPFPatch(c, patch);
     return;
   }
   const BCKit k = kitOf(c);
@@ -508,17 +491,8 @@ void uskApplyBoundPatch(HcContext& c, std::int32_t patch) {
     uskForEachBoundFace(c, patch,
                         [&](const UskPos& q, double w, double d) { general(k, q, w, d, term); });
   };
-  if (tracking) {
-    uskForEachBoundFace(
-        c, patch, [&](const UskPos& q, double w, double d) { tempConc(c, k, q, w, d, term); });
-  } else if (acIsIndex(iphi, x.IVOF)) {
-    uskForEachBoundFace(c, patch,
-                        [&](const UskPos& q, double w, double) { vof(c, k, q, w, term); });
-  } else if (isTG) {
-    // The free-surface face conductance and inflow of TG come with the free-surface model.
-    if (x.IVOF != 0) acStopNotAvailable(c, "uskBCTemp", "VOF");
-    uskForEachBoundFace(c, patch,
-                        [&](const UskPos& q, double w, double d) { temp(c, k, q, w, d, term); });
+  if (tracking || acIsIndex(iphi, x.IVOF) || isTG) {
+    heatOrVOFFaces(c, patch, k, tracking, term);
   } else if (isPlainPatch(k)) {
     switch (k.ConstKind) {
       case BC_LINEAR:
@@ -568,7 +542,7 @@ void uskSetBoundValuesPHI(HcContext& c, std::int32_t iphi) {
     b.pairPF = acIsIndex(iphi, cas.PhiIdx.IPF) ? 0 : acFindBound(cas, patch, cas.PhiIdx.IPF);
     if (b.bc != 0 && b.pairPF != 0) {
       uskPrepBoundVariants(c, patch, cas.VBound(b.pairPF));
-      uskForEachPatchCell(c, patch, [&](const UskPos& q) { uskPFMassRate(c, q); });
+      pfMassRates(c, patch);
     }
     if (b.bc != 0) {
       uskForEachBoundFace(c, patch,
@@ -614,16 +588,66 @@ void uskBCGeneral(const UskBCKit& k, const UskPos& q, double w, double d, double
   general(k, q, w, d, term);
 }
 
-void uskBCTemp(HcContext& c, const UskPos& q, double w, double d) {
-  temp(c, kitOf(c), q, w, d, c.res.CurRefTotRes);
+bool uskBCTemp(const UskBCTempKit& k, const UskPos& q, double w, double d, double HVal,
+               double& term) {
+  const BCKit& f = k.face;
+  AcBCValues v = valuesAt(f, q.cell);
+  const TempPath path = tempPath(v);
+  if (path == TempPath::Refused) return false;
+  const double g = conductance(f, q, d);
+  if (path == TempPath::Held) {
+    const double K = g * w;
+    if (f.ResidualOnly) {
+      f.src.Rp(q.cell) += K * (v.Val - v.phiP);
+      return true;
+    }
+    addTerm(f, q, {v.Val, K, 0, false}, true, term);
+    setFaceValue(f, q, v.m, 1e20, g, v.Val, false, true, true);
+    return true;
+  }
+  // With a mass flow a fixed value is an exchange coefficient of 1e20.
+  if (v.kind == BC_FIXVAL) {
+    v.Coef = 1e20;
+    v.kind = BC_LINEAR;
+  }
+  const double B = k.heat.heatCapacity(q.cell, v.phiP, v.Val, HVal);
+  const double h = v.kind == BC_FIXFLUX ? k.heat.enthalpy(q.cell, v.phiP) : 0.0;
+  tempTerm(f, q, v, w, g, B * v.mp, h * v.m, k.DH * v.mp, true, term);
+  return true;
 }
 
-void uskBCTempConc(HcContext& c, const UskPos& q, double w, double d) {
-  tempConc(c, kitOf(c), q, w, d, c.res.CurRefTotRes);
+bool uskBCTempConc(const UskBCTempConcKit& k, const UskPos& q, double w, double d, double& term) {
+  const AcBCValues v = valuesAt(k.face, q.cell);
+  if (v.kind == BC_BYMASS) return false;
+  const double g = conductance(k.face, q, d);
+  const double cm = std::max(double{k.sums.cm(q.cell)}, 0.0);
+  tempTerm(k.face, q, v, w, g, cm, k.sums.Hm(q.cell), k.sums.Q(q.cell), false, term);
+  return true;
 }
 
-void uskBCVOF(HcContext& c, const UskPos& q, double w) {
-  vof(c, kitOf(c), q, w, c.res.CurRefTotRes);
+UskBCVOFKit uskBCVOFKit(const UskBCKit& k, const AcModel& md, UskWorkArrays& w) {
+  UskBCVOFKit v;
+  v.face = k;
+  v.DensFLU = md.DensFLU;
+  v.DensGAS = md.DensGAS;
+  v.volFlow = uskView(w.fcVolFlowBV);
+  return v;
+}
+
+bool uskBCVOF(const UskBCVOFKit& k, const UskPos& at, double w, double& term) {
+  const AcBCValues v = valuesAt(k.face, at.cell);
+  if (v.kind != BC_MASSONLY) return false;
+  double u = v.m > 0 ? v.Val : v.phiP;
+  if (!(u <= 1)) u = 1;  // NaN too
+  if (u < 0) u = 0;
+  const double q = v.m / (u * k.DensFLU + (1 - u) * k.DensGAS);
+  const double add = w * q * u;
+  k.face.src.Rp(at.cell) += add;
+  if (k.volFlow) k.volFlow(at.face) = static_cast<float>(q * w);
+  if (k.face.ResidualOnly) return true;
+  term += std::abs(add);
+  k.face.fbv(at.face) = v.m >= 0 ? v.Val : v.phiP;
+  return true;
 }
 
 void uskBCZeroGrad(HcContext& c, const UskPos& q) {
@@ -639,7 +663,7 @@ void uskBCFaceValue(HcContext& c, std::int32_t patch, const UskPos& q) {
   const double value = acGetVariantValue(c, e.Value, q, patch);
   double& fbv = c.fields.usFBV(q.face, s.iphi);
   if (b.pairPF != 0) {
-    // The mass rate of the pairing (uskPFMassRate, clAUX column 1): Value on inflow.
+    // The mass rate of the pairing (pfMassRates, clAUX column 1): Value on inflow.
     const double m = aux(c, q.cell, AuxCol::BCMassFlux);
     if (!(m >= 0)) {
       fbv = phi;
@@ -653,10 +677,6 @@ void uskBCFaceValue(HcContext& c, std::int32_t patch, const UskPos& q) {
     return;
   }
   fbv = cas.Patches(patch).IsWall && !stkBCIsSame(value) ? value : phi;
-}
-
-void uskPFMassRate(HcContext& c, const UskPos& q) {
-  aux(c, q.cell, AuxCol::BCMassFlux) = static_cast<float>(uskPFEntryMassRate(c, q));
 }
 
 // ---- face values and the boundary-point source -------------------------------------------------

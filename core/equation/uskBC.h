@@ -122,23 +122,48 @@ void uskCacheBoundCoef(HcContext& c, std::int32_t patch, const TSourceEntry& e);
 // set (|what Rp received| added to term) and its face value; in the residual-only mode the
 // face's flux into Rp alone.
 void uskBCGeneral(const UskBCKit& k, const UskPos& q, double w, double d, double& term);
-// TG without species: the inflowing mass carries the cell's heat capacity (or the enthalpy
-// secant towards Value) and the condition's first DH coefficient; kind -6 stops (Solver 118).
-void uskBCTemp(HcContext& c, const UskPos& q, double w, double d);
-// TG with species: the species sums of clAUX columns 4 to 6 in place of the fluid's terms.
-void uskBCTempConc(HcContext& c, const UskPos& q, double w, double d);
-// VOF: kind -3 only (else Solver 150): the volume flux of the VOF phase into Rp and
-// fcVolFlowBV.
-void uskBCVOF(HcContext& c, const UskPos& q, double w);
+// TG without species on the patch's kit with the heat of the mass of the pairing and the
+// condition's first DH coefficient: without a mass flow a fixed value is the conductance alone
+// (towards the value at the boundary point in the second-order mode); with one the inflowing
+// mass carries the heat capacity and DH, a fixed value is an exchange of 1e20 and the flux kind
+// takes the cell's enthalpy out. Kind -6 adds nothing and returns false: the walk stops with
+// Solver 118.
+struct UskBCTempKit {
+  UskBCKit face;
+  UskHeatFlowKit heat;
+  double DH = 0;
+};
+// HVal: the enthalpy of the cell's material at Value where the secant applies (the walk
+// evaluates it).
+bool uskBCTemp(const UskBCTempKit& k, const UskPos& q, double w, double d, double HVal,
+               double& term);
+// TG with species on the patch's kit with the species sums of the face's cell (clAUX columns
+// 4 to 6: Σ c·q+, Σ h·q, Σ DH·q+) in place of the fluid's terms: its term into the kit's
+// coefficient set (|what Rp received| added to term) and its face value. Kind -6 adds nothing
+// and returns false: the walk stops with Solver 118.
+struct UskBCTempConcKit {
+  UskBCKit face;
+  UskSpeciesSums sums;
+};
+bool uskBCTempConc(const UskBCTempConcKit& k, const UskPos& q, double w, double d, double& term);
+// VOF on the patch's kit with the densities of the liquid and the gas and the volume flow of
+// the boundary faces (fcVolFlowBV; null: not kept), kind -3 only: the volume flux of the VOF
+// phase into Rp (|what Rp received| added to term) and the face's volume flow, and the face
+// value (the inflow's Value, the cell value on outflow). Any other kind adds nothing and
+// returns false: the walk stops with Solver 150.
+struct UskBCVOFKit {
+  UskBCKit face;
+  float DensFLU = 0, DensGAS = 0;
+  UskView<float> volFlow;
+};
+UskBCVOFKit uskBCVOFKit(const UskBCKit& k, const AcModel& md, UskWorkArrays& w);
+bool uskBCVOF(const UskBCVOFKit& k, const UskPos& q, double w, double& term);
 // The face value = the cell value.
 void uskBCZeroGrad(HcContext& c, const UskPos& q);
 // The face value from the condition alone on patch `patch`: with a PF condition on the patch,
 // Value on inflow and the cell value on outflow; without one, Value on a wall patch, else the
 // cell value.
 void uskBCFaceValue(HcContext& c, std::int32_t patch, const UskPos& q);
-// The mass rate per unit area of the patch's PF condition at the face of position q into clAUX
-// column 1.
-void uskPFMassRate(HcContext& c, const UskPos& q);
 
 // usFBV of the face of position q and the current variable = (b x φ + cc) / a when a > 1e-30,
 // else φ.

@@ -22,8 +22,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "core/base/acKernel.h"
+#include "core/equation/acPressTerm.h"
 #include "core/equation/uskFlux.h"
 
 namespace hc {
@@ -82,17 +84,59 @@ UskMomDiagKit uskMomDiagKit(HcContext& c);
 
 // ---- the conditions and sources of PF ---------------------------------------------------
 
-// The condition of boundary patch `patch` at its face of position q with weight w.
-void usBC_PF(HcContext& c, std::int32_t patch, const UskPos& q, double w);
-// The source at the cell of position q with weight w.
-void uskAddSourcePF(HcContext& c, const UskPos& q, double w);
-// The mass inflow per unit area that the condition whose variants were evaluated last gives at
-// the boundary face of position q: what usBC_PF adds as DMASS there, per unit weight.
-double uskPFEntryMassRate(const HcContext& c, const UskPos& q);
+// What the conditions and sources of PF read and write at a cell or boundary face: the
+// pressure and its gradient, Value and Coef of the entry whose variants were evaluated last
+// (constants, or per cell in clAUX columns 3 and 2); for the outlet pressure the momentum
+// divisor, the velocity, the velocity nodes' residual (clAUX columns 9 to 11) and the density
+// of the cell (null: 1); where the terms go: the system of the phase with its sums, the mass
+// balance clMassCV, the residual-only mode, the boundary values of PF; with the free surface
+// (gala) the liquid fraction of the cells, the two densities and the volume flow of the
+// boundary faces (null: not kept).
+struct UskPressEntryKit {
+  const UskGrid* g = nullptr;
+  UskView<const double> P;
+  UskGradView grad;
+  UskView<const float> value, coef;
+  float ConstValue = 0, ConstCoef = 0;
+  UskMomDiagKit diag;
+  std::array<UskView<const double>, 3> U;  // null: no velocity component
+  std::array<UskView<const float>, 3> H;
+  UskView<const float> rho;
+  UskSystem sys;
+  UskView<double> massCV, fbv;
+  bool ResidualOnly = false, gala = false;
+  UskView<const double> vof;
+  float DensFLU = 0, DensGAS = 0;
+  UskView<float> volFlow;
+};
+// The kit of the entry of PF whose variants the current walk evaluated (c.usrc).
+UskPressEntryKit uskPressEntryKit(HcContext& c);
+
+// The term of the condition at the boundary face of position q with weight w: by the kind of
+// core/equation/acPressTerm.h, an opening with a quadratic loss for a negative Coef (the size
+// of the flux from the pressure extrapolated to the face, its sign from the cell's), the outlet
+// pressure by uskBoundPressFlux.
+AcPressTerm uskPFBoundTerm(const UskPressEntryKit& k, const UskPos& q, double w);
+// The term of the source at the cell of position q with weight w.
+AcPressTerm uskPFSourceTerm(const UskPressEntryKit& k, const UskPos& q, double w);
+// The condition at the boundary face of position q with weight w, and the source at the cell
+// of position q: the term into the coefficient set (only its mass into Rp in the residual-only
+// mode), with the free surface as volume by the mixture density at the liquid fraction of the
+// cell, or at vofValue, the Value of the patch's or zone's VOF entry where mass flows in (the
+// walk evaluates it; none: no such entry), and the condition's face value and volume flow.
+// Each returns its term: whether it fixes the level of the pressure is the walk's to note.
+AcPressTerm usBC_PF(const UskPressEntryKit& k, const UskPos& q, double w,
+                    std::optional<double> vofValue = {});
+AcPressTerm uskAddSourcePF(const UskPressEntryKit& k, const UskPos& q, double w,
+                           std::optional<double> vofValue = {});
+// The condition c.ubc.bc of PF on boundary patch `patch`, its variants evaluated: usBC_PF at
+// every face of the current phase, the VOF entry's Value first where the free surface needs
+// it; a term that fixes the pressure takes the level's freedom, and the trace cell's is written.
+void uskApplyPFPatch(HcContext& c, std::int32_t patch);
 // The outlet-pressure condition (kind -7) at the boundary face of position q with the
 // condition's Value: the mass flux per unit area into the domain and its coefficient per unit
 // area.
-void uskBoundPressFlux(const HcContext& c, const UskPos& q, double Value, double& flux,
+void uskBoundPressFlux(const UskPressEntryKit& k, const UskPos& q, double Value, double& flux,
                        double& coef);
 
 // ---- the face kernels -------------------------------------------------------------------

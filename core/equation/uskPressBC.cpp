@@ -1,11 +1,14 @@
 // The conditions and sources of the pressure correction on the unstructured grid.
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "core/base/acContext.h"
 #include "core/base/acIO.h"
 #include "core/case/acVariant.h"
 #include "core/equation/acPressTerm.h"
+#include "core/equation/uskBC.h"
 #include "core/equation/uskPress.h"
 #include "core/grid/uskIter.h"
 #include "ftools/fformat.h"
@@ -23,14 +26,11 @@ struct PressEntry {
   double Value = 0, Coef = 0, Pc = 0;
 };
 
-PressEntry entryAt(const HcContext& c, i32 cell) {
-  const UskSrcState& s = c.usrc;
-  const AcUskModelArrays& m = c.marr.u;
+PressEntry entryAt(const UskPressEntryKit& k, i32 cell) {
   PressEntry e;
-  e.Pc = c.fields.usF8(cell, c.cas.PhiIdx.IPF);
-  e.Value =
-      s.IsConstValue ? double{s.ConstValue} : double{m.clAUX(cell, auxColumn(AuxCol::BCValue))};
-  e.Coef = s.IsConstCoef ? double{s.ConstCoef} : double{m.clAUX(cell, auxColumn(AuxCol::BCCoef))};
+  e.Pc = k.P(cell);
+  e.Value = k.value ? double{k.value(cell)} : double{k.ConstValue};
+  e.Coef = k.coef ? double{k.coef(cell)} : double{k.ConstCoef};
   if (stkBCIsSame(e.Value)) e.Value = e.Pc;
   e.kind = stkBCKindOf(e.Coef);
   return e;
@@ -38,51 +38,35 @@ PressEntry entryAt(const HcContext& c, i32 cell) {
 
 // The opening with a quadratic loss at the boundary face of position q: the pressure
 // extrapolated to the face gives the size of the flux, the cell's pressure its sign.
-AcPressTerm opening(const HcContext& c, const UskPos& q, const PressEntry& e, double w) {
-  const UskGrid& g = c.ugrid.grid;
-  const UskVec3& xf = g.facebs(q.face).Centre;
-  const UskVec3& xc = g.cells(q.cell).Centre;
+AcPressTerm opening(const UskPressEntryKit& k, const UskPos& q, const PressEntry& e, double w) {
+  const UskVec3& xf = k.g->facebs(q.face).Centre;
+  const UskVec3& xc = k.g->cells(q.cell).Centre;
   const UskVec3 d{xf[0] - xc[0], xf[1] - xc[1], xf[2] - xc[2]};
-  const double Pb = e.Pc + uskGradView(c.fields.clgrad, c.cas.PhiIdx.IPF).dot(q.cell, d);
+  const double Pb = e.Pc + k.grad.dot(q.cell, d);
   double K = std::sqrt(2 * std::abs(e.Coef) * std::abs(e.Value - Pb));
   if (e.Value < e.Pc) K = -K;
   return {w * std::abs(e.Coef / (K + 1e-40)), w * K, true};
 }
 
-AcPressTerm conditionTerm(const HcContext& c, const UskPos& q, const PressEntry& e, double w) {
-  if (e.kind == BC_OUTPRESS) {
-    double flux = 0, coef = 0;
-    uskBoundPressFlux(c, q, e.Value, flux, coef);
-    return {coef * w, flux * w, true};
-  }
-  if (e.kind != BC_FIXMASS && e.kind != BC_FIXPRESS && e.Coef < 0) return opening(c, q, e, w);
-  return acPressTerm(e.kind, e.Value, e.Coef, e.Pc, w);
-}
-
-// The mixture density of a free-surface entry at cell `cell`: the liquid fraction that
-// vofValue() gives, the value of the VOF entry of the same zone, while mass flows in and the
-// zone has such an entry (hasVof) giving a value, else the cell's.
-template <class Value>
-double entryDensity(HcContext& c, i32 cell, double DMASS, bool hasVof, Value&& vofValue) {
-  double u = c.fields.usF8(cell, c.cas.PhiIdx.IVOF);
-  if (DMASS > 0 && hasVof) {
-    const double v = vofValue();
-    if (!stkBCIsSame(v)) u = v;
-  }
-  return acMixtureDensity(acClipVOF(u), c.model.DensFLU, c.model.DensGAS);
+// The mixture density of a free-surface entry at cell `cell`: the liquid fraction of the VOF
+// entry's Value while mass flows in and the entry gives a value, else the cell's.
+double entryDensity(const UskPressEntryKit& k, i32 cell, double DMASS,
+                    const std::optional<double>& vofValue) {
+  double u = k.vof(cell);
+  if (DMASS > 0 && vofValue && !stkBCIsSame(*vofValue)) u = *vofValue;
+  return acMixtureDensity(acClipVOF(u), k.DensFLU, k.DensGAS);
 }
 
 // The term at cell P into the coefficient set: the mass of a free-surface run turned into volume
 // by rho (1 otherwise).
-void addTerm(HcContext& c, i32 P, const AcPressTerm& t, double rho) {
-  UskSrcState& s = c.usrc;
-  TResidual& r = c.res;
-  s.sys.Ap(P) += t.DCOEF / rho;
-  s.sys.Rp(P) += t.DMASS / rho;
-  c.uskWork.clMassCV(P, 1) += t.DMASS;
+void addTerm(const UskPressEntryKit& k, i32 P, const AcPressTerm& t, double rho) {
+  TResidual& r = *k.sys.res;
+  k.sys.Ap(P) += t.DCOEF / rho;
+  k.sys.Rp(P) += t.DMASS / rho;
+  k.massCV(P) += t.DMASS;
   r.CurRefTotRes += std::abs(t.DMASS / rho);
   r.RefMassBal += std::abs(t.DMASS);
-  if (c.model.IsGALA) r.RefVolBal += std::abs(t.DMASS / rho);
+  if (k.gala) r.RefVolBal += std::abs(t.DMASS / rho);
 }
 
 // The term of the trace cell (uskInfoSelectCellPhi of the pressure correction's set-up).
@@ -111,93 +95,128 @@ std::size_t boundaryAxis(const UskFaceBS& b) {
 
 }  // namespace
 
-void uskBoundPressFlux(const HcContext& c, const UskPos& q, double Value, double& flux,
+UskPressEntryKit uskPressEntryKit(HcContext& c) {
+  const UskSrcState& s = c.usrc;
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  AcUskModelArrays& m = c.marr.u;
+  UskWorkArrays& w = c.uskWork;
+  UskPressEntryKit k;
+  k.g = &c.ugrid.grid;
+  k.P = uskView(std::as_const(c.fields.usF8), x.IPF);
+  k.grad = uskGradView(c.fields.clgrad, x.IPF);
+  if (!s.IsConstValue) k.value = uskView(m.clAUX, auxColumn(AuxCol::BCValue));
+  if (!s.IsConstCoef) k.coef = uskView(m.clAUX, auxColumn(AuxCol::BCCoef));
+  k.ConstValue = s.ConstValue;
+  k.ConstCoef = s.ConstCoef;
+  k.diag = uskMomDiagKit(c);
+  for (int d = 0; d < 3; ++d) {
+    const std::size_t a = static_cast<std::size_t>(d);
+    const i32 iu = x.UG(axisOf(d));
+    if (iu != 0) k.U[a] = uskView(std::as_const(c.fields.usF8), iu);
+    k.H[a] = uskView(m.clAUX, auxColumn(auxMomRes(d)));
+  }
+  k.rho = uskView(m.RhoG);
+  k.sys = s.sys;
+  k.massCV = uskView(w.clMassCV);
+  k.fbv = uskView(c.fields.usFBV, x.IPF);
+  k.ResidualOnly = s.ResidualOnly;
+  k.gala = c.model.IsGALA;
+  if (x.IVOF != 0) k.vof = uskView(std::as_const(c.fields.usF8), x.IVOF);
+  k.DensFLU = c.model.DensFLU;
+  k.DensGAS = c.model.DensGAS;
+  k.volFlow = uskView(w.fcVolFlowBV);
+  return k;
+}
+
+void uskBoundPressFlux(const UskPressEntryKit& k, const UskPos& q, double Value, double& flux,
                        double& coef) {
-  const UskGrid& g = c.ugrid.grid;
+  const UskGrid& g = *k.g;
   const UskFaceBS& b = g.facebs(q.face);
   const std::size_t d = boundaryAxis(b);
-  const UskWorkArrays& w = c.uskWork;
-  const AcUskModelArrays& m = c.marr.u;
   const i32 P = q.cell;
-  const i32 iu = c.cas.PhiIdx.UG(axisOf(static_cast<int>(d)));
-  const double U = iu != 0 ? c.fields.usF8(P, iu) : 0.0;
-  const double por = m.Porous.allocated() ? double{m.Porous(P, 1)} : 1.0;
+  const double U = k.U[d] ? k.U[d](P) : 0.0;
+  const double por = k.diag.por ? double{k.diag.por(P)} : 1.0;
   const double V = g.cells(P).Volume;
-  double M = w.clAPUXYZ(P, 1) + w.clSourceMINUS[d](P, 1);
-  if (c.loop.set.IsBodyForce && w.clForceMINUS[d].allocated())
-    M += V * por * w.clForceMINUS[d](P, 1);
-  const double rho = m.RhoG.allocated() ? double{m.RhoG(P, 1)} : 1.0;
+  const double M = k.diag.diag(d, P);
+  const double rho = k.rho ? double{k.rho(P)} : 1.0;
   const double n = b.Normal[d];
   if (std::abs(M) < 1e-30) {
     coef = kPressFixCoef;
     flux = rho * U * n;
     return;
   }
-  const double H = m.clAUX(P, auxColumn(auxMomRes(static_cast<int>(d))));
+  const double H = k.H[d](P);
   const double dx = double{g.cells(P).Centre[d]} - b.Centre[d];
-  const double gx = uskGradView(c.fields.clgrad, c.cas.PhiIdx.IPF).at(P)[d];
-  const double Pc = c.fields.usF8(P, c.cas.PhiIdx.IPF);
+  const double gx = k.grad.at(P)[d];
+  const double Pc = k.P(P);
   coef = rho * V * por / (std::abs(dx) * M);
   flux = (U + H / M) * rho * n - (Pc - Value - dx * gx) * coef;
 }
 
-double uskPFEntryMassRate(const HcContext& c, const UskPos& q) {
-  return conditionTerm(c, q, entryAt(c, q.cell), 1.0).DMASS;
+namespace {
+
+AcPressTerm boundTerm(const UskPressEntryKit& k, const UskPos& q, const PressEntry& e, double w) {
+  if (e.kind == BC_OUTPRESS) {
+    double flux = 0, coef = 0;
+    uskBoundPressFlux(k, q, e.Value, flux, coef);
+    return {coef * w, flux * w, true};
+  }
+  if (e.kind != BC_FIXMASS && e.kind != BC_FIXPRESS && e.Coef < 0) return opening(k, q, e, w);
+  return acPressTerm(e.kind, e.Value, e.Coef, e.Pc, w);
 }
 
-void usBC_PF(HcContext& c, std::int32_t patch, const UskPos& q, double w) {
-  UskSrcState& s = c.usrc;
-  const PressEntry e = entryAt(c, q.cell);
-  const AcPressTerm t = conditionTerm(c, q, e, w);
-  if (t.fixes) c.loop.sweep.IsPLevelFree = false;
-  trace(c, q.cell, t);
-  if (!c.model.IsGALA) {
-    if (s.ResidualOnly) {
-      s.sys.Rp(q.cell) += t.DMASS;
-    } else {
-      addTerm(c, q.cell, t, 1.0);
-    }
+}  // namespace
+
+AcPressTerm uskPFBoundTerm(const UskPressEntryKit& k, const UskPos& q, double w) {
+  return boundTerm(k, q, entryAt(k, q.cell), w);
+}
+
+AcPressTerm uskPFSourceTerm(const UskPressEntryKit& k, const UskPos& q, double w) {
+  const PressEntry e = entryAt(k, q.cell);
+  return acPressTerm(e.kind, e.Value, e.Coef, e.Pc, w);
+}
+
+AcPressTerm usBC_PF(const UskPressEntryKit& k, const UskPos& q, double w,
+                    std::optional<double> vofValue) {
+  const PressEntry e = entryAt(k, q.cell);
+  const AcPressTerm t = boundTerm(k, q, e, w);
+  const double rho = k.gala ? entryDensity(k, q.cell, t.DMASS, vofValue) : 1.0;
+  if (k.ResidualOnly) {
+    k.sys.Rp(q.cell) += t.DMASS;
   } else {
-    const i32 vof = c.ubc.vofBC;
-    const double rho = entryDensity(c, q.cell, t.DMASS, vof != 0, [&] {
-      return acGetVariantValue(c, c.cas.VBound(vof).Value, q, patch);
-    });
-    if (s.ResidualOnly) {
-      s.sys.Rp(q.cell) += t.DMASS;
-    } else {
-      addTerm(c, q.cell, t, rho);
-    }
-    // The face's volume flow: DMASS already carries the face's weight.
-    if (c.uskWork.fcVolFlowBV.allocated())
-      c.uskWork.fcVolFlowBV(q.face, 1) = static_cast<float>(t.DMASS / rho);
+    addTerm(k, q.cell, t, rho);
   }
-  if (s.ResidualOnly) return;
-  c.fields.usFBV(q.face, c.cas.PhiIdx.IPF) = e.kind == BC_FIXMASS ? e.Pc : e.Value;
+  if (k.gala && k.volFlow) {
+    // The face's volume flow: DMASS already carries the face's weight.
+    k.volFlow(q.face) = static_cast<float>(t.DMASS / rho);
+  }
+  if (k.ResidualOnly) return t;
+  k.fbv(q.face) = e.kind == BC_FIXMASS ? e.Pc : e.Value;
+  return t;
 }
 
-void uskAddSourcePF(HcContext& c, const UskPos& q, double w) {
-  UskSrcState& s = c.usrc;
-  const PressEntry e = entryAt(c, q.cell);
-  const AcPressTerm t = acPressTerm(e.kind, e.Value, e.Coef, e.Pc, w);
-  if (t.fixes) c.loop.sweep.IsPLevelFree = false;
-  if (!c.model.IsGALA) {
-    if (s.ResidualOnly) {
-      s.sys.Rp(q.cell) += t.DMASS;
-    } else {
-      addTerm(c, q.cell, t, 1.0);
-    }
-    return;
+AcPressTerm uskAddSourcePF(const UskPressEntryKit& k, const UskPos& q, double w,
+                           std::optional<double> vofValue) {
+  const AcPressTerm t = uskPFSourceTerm(k, q, w);
+  if (k.ResidualOnly) {
+    k.sys.Rp(q.cell) += t.DMASS;
+    return t;
   }
-  if (s.ResidualOnly) {
-    s.sys.Rp(q.cell) += t.DMASS;
-    return;
-  }
-  const AcPhiIndex& x = c.cas.PhiIdx;
-  const i32 vof = x.IVOF != 0 ? acFindSource(c.cas, s.zone, x.IVOF) : 0;
-  const double rho = entryDensity(c, q.cell, t.DMASS, vof != 0, [&] {
-    return acGetVariantValue(c, c.cas.VSource(vof).Value, q.cell);
+  addTerm(k, q.cell, t, k.gala ? entryDensity(k, q.cell, t.DMASS, vofValue) : 1.0);
+  return t;
+}
+
+void uskApplyPFPatch(HcContext& c, std::int32_t patch) {
+  const UskPressEntryKit k = uskPressEntryKit(c);
+  const i32 vof = k.gala ? c.ubc.vofBC : 0;
+  uskForEachBoundFace(c, patch, [&](const UskPos& q, double w, double) {
+    std::optional<double> v;
+    if (vof != 0 && uskPFBoundTerm(k, q, w).DMASS > 0)
+      v = acGetVariantValue(c, c.cas.VBound(vof).Value, q, patch);
+    const AcPressTerm t = usBC_PF(k, q, w, v);
+    if (t.fixes) c.loop.sweep.IsPLevelFree = false;
+    trace(c, q.cell, t);
   });
-  addTerm(c, q.cell, t, rho);
 }
 
 }  // namespace hc

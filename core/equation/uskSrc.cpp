@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -102,10 +103,6 @@ namespace {
   if (k.mass) v.a = k.mass(P);
   v.ap = v.a > 0 ? v.a : 0.0;  // NaN counts as 0
   return v;
-}
-
-SrcValues valuesAt(const HcContext& c, i32 P) {
-  return valuesAt(srcKit(c), P);
 }
 
 // The mass rate per unit volume that the zone's PF entry whose variants were evaluated last
@@ -207,11 +204,6 @@ void residualOnly(const SrcKit& k, i32 P, const SrcValues& v, const SrcTerm& t, 
   return t.exchanges() ? t.rp(v.phi) : none;
 }
 
-double applyKind(HcContext& c, i32 P, const SrcValues& v, double w, const StkHeatFlow& h,
-                 const double* ref = nullptr) {
-  return applyKind(srcKit(c), P, v, w, h, c.res.CurRefTotRes, ref);
-}
-
 // The general applier at cell P of weight w.
 [[gnu::always_inline]] inline void srcGeneral(const SrcKit& k, i32 P, double w, double& term) {
   const SrcValues v = valuesAt(k, P);
@@ -237,31 +229,40 @@ double dhSrc(const HcContext& c, i32 e, i32 col = 1) {
   return c.cas.DH_SRC(e)[static_cast<std::size_t>(col - 1)];
 }
 
-// Kind -6 on TG: Solver 118 naming the variable.
-bool byMassRefused(HcContext& c, const SrcValues& v) {
-  if (v.kind != StkBCKind::BC_BYMASS) return false;
-  acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgByMassNotAllowed))), name16(c), " ");
-  return true;
+void vofKindError(HcContext& c) {
+  acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgVOFKind))), " ", " ");
 }
 
-// The flow of one fluid at cell k: the inflow carries the heat capacity B (CpG, or
-// the secant of the material's enthalpy between the cell and Value where the shared rule says
-// so) and the entry's first DH coefficient; the cell's own state its enthalpy (CpG·TG while the
-// specific heats are constant, else HHG) from the reference enthalpy H0.
-StkHeatFlow fluidFlow(HcContext& c, i32 k, const SrcValues& v) {
-  const UskSrcState& s = c.usrc;
-  if (s.pairPF == 0) return {};
-  const AcUskModelArrays& m = c.marr.u;
-  const double cp = m.CpG.allocated() ? double{m.CpG(k, 1)} : 1.0;
-  const bool varying = !c.loop.IsFlowPropDone.IsConstCP && m.HHG.allocated();
-  const i32 mat = c.ugrid.grid.usmatf(k);
-  const double dT = v.phi - v.Value;
-  const bool matH = stkHasEnthalpy(c.cas.HgId.e.data(), c.cas.HgId.size(), mat, 1);
-  double B = cp;
-  if (stkUsesEnthalpySecant(varying, matH, dT, c.cas.DELTMIN))
-    B = (double{m.HHG(k, 1)} - uskGetCellMatProp(c, mat, static_cast<float>(v.Value), 1, k)) / dT;
-  const double H = (varying ? double{m.HHG(k, 1)} : cp * v.phi) + c.cas.H0G[0];
-  return {B * v.ap, H * v.a, dhSrc(c, s.entry) * v.ap};
+// Kind -6 on TG: Solver 118 naming the variable.
+void byMassError(HcContext& c) {
+  acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgByMassNotAllowed))), name16(c), " ");
+}
+
+// The flow of one fluid at cell `cell` with the mass of the pairing: the inflow carries the
+// heat capacity towards Value (HVal the enthalpy of the cell's material there, where the secant
+// applies) and the entry's first DH coefficient, the cell's own state its enthalpy.
+StkHeatFlow fluidFlow(const UskSrcTempKit& k, i32 cell, const SrcValues& v, double HVal) {
+  if (!k.src.mass) return {};
+  const double B = k.heat.heatCapacity(cell, v.phi, v.Value, HVal);
+  const double H = k.heat.enthalpy(cell, v.phi);
+  return {B * v.ap, H * v.a, k.DH * v.ap};
+}
+
+// The temperature kit of the current variable and entry.
+UskSrcTempKit srcTempKit(HcContext& c) {
+  UskSrcTempKit k;
+  k.src = srcKit(c);
+  k.heat = uskHeatFlowKit(c.marr.u, c.ugrid.grid, c.cas, c.loop.IsFlowPropDone.IsConstCP);
+  k.DH = dhSrc(c, c.usrc.entry);
+  return k;
+}
+
+// The enthalpy of the material of cell `cell` at Value where the source of values v there forms
+// the enthalpy secant (the material properties evaluate it), else 0.
+double enthalpyAtValue(HcContext& c, const UskSrcTempKit& k, i32 cell, const SrcValues& v) {
+  if (!k.src.mass || v.kind == StkBCKind::BC_BYMASS || !k.heat.secant(cell, v.phi - v.Value))
+    return 0.0;
+  return uskGetCellMatProp(c, c.ugrid.grid.usmatf(cell), static_cast<float>(v.Value), 1, cell);
 }
 
 // Held position cell − IpCVF of the per-cell columns the structured kernels read.
@@ -339,6 +340,7 @@ void tempBetweenFlowAndStructure(HcContext& c) {
   const cf::Array<float, 2>& por = c.marr.u.Porous;
   cf::Array<double, 2>& RpS = c.uskWork.S.clRp;
   const i32 its = c.cas.PhiIdx.ITS;
+  const UskSrcTempKit k = srcTempKit(c);
   for (i32 n = 0; n < p.NoFaces; ++n) {
     const i32 f = std::abs(p.fcLIst[static_cast<std::size_t>(n)]);
     const UskFaceXYZ& face = g.facexyz(f);
@@ -350,21 +352,52 @@ void tempBetweenFlowAndStructure(HcContext& c) {
     AcUskModelArrays& m = c.marr.u;
     if (!s.IsConstValue) m.clAUX(F, auxColumn(AuxCol::BCValue)) = acGetVariantValue(c, e.Value, F);
     if (!s.IsConstCoef) m.clAUX(F, auxColumn(AuxCol::BCCoef)) = acGetVariantValue(c, e.Coef, F);
-    const SrcValues v = valuesAt(c, F);
-    if (byMassRefused(c, v)) continue;
+    const SrcValues v = valuesAt(k.src, F);
+    if (v.kind == StkBCKind::BC_BYMASS) {
+      byMassError(c);
+      continue;
+    }
     const double w =
         acPhaseWeight(AcPhaseMode::Flow, por.allocated() ? &por(F, 1) : nullptr) * face.Area;
     const double ts = c.fields.usF8(S, its);
     double add = std::numeric_limits<double>::quiet_NaN();
+    const StkHeatFlow h = fluidFlow(k, F, v, enthalpyAtValue(c, k, F, v));
     if (ownF) {
-      add = applyKind(c, F, v, w, fluidFlow(c, F, v), &ts);
+      add = applyKind(k.src, F, v, w, h, c.res.CurRefTotRes, &ts);
     } else {
       // The flow side is the neighbour's: the structure side takes what it forms there.
-      const SrcTerm t = termOf(v, w, fluidFlow(c, F, v), rhoAt(srcKit(c), F), &ts);
+      const SrcTerm t = termOf(v, w, h, rhoAt(k.src, F), &ts);
       if (t.exchanges()) add = t.rp(v.phi);
     }
     if (ownS && !s.ResidualOnly && !std::isnan(add)) RpS(S, 1) -= add;
   }
+}
+
+// The source of PF, its variants evaluated, at each cell of the current zone, the Value of the
+// zone's VOF source first where the free surface needs it; a source that fixes the pressure
+// takes the level's freedom.
+void pfSources(HcContext& c) {
+  const UskPressEntryKit k = uskPressEntryKit(c);
+  const AcPhiIndex& x = c.cas.PhiIdx;
+  const bool vofSource = k.gala && !k.ResidualOnly && x.IVOF != 0;
+  const i32 vof = vofSource ? acFindSource(c.cas, c.usrc.zone, x.IVOF) : 0;
+  uskForEachSourceCell(c, [&](const UskPos& q, double w) {
+    std::optional<double> v;
+    if (vof != 0 && uskPFSourceTerm(k, q, w).DMASS > 0)
+      v = acGetVariantValue(c, c.cas.VSource(vof).Value, q.cell);
+    if (uskAddSourcePF(k, q, w, v).fixes) c.loop.sweep.IsPLevelFree = false;
+  });
+}
+
+// applier(k, q, w, term) at each cell of the current zone, into the source norm; refused(c)
+// where it refuses the cell.
+template <auto applier, auto refused, class Kit>
+void zoneCells(HcContext& c, const Kit& k) {
+  double term = c.res.CurRefTotRes;
+  uskForEachSourceCell(c, [&](const UskPos& q, double w) {
+    if (!applier(k, q, w, term)) refused(c);
+  });
+  c.res.CurRefTotRes = term;
 }
 
 }  // namespace
@@ -428,18 +461,41 @@ void uskSrcGeneralZone(HcContext& c) {
   c.res.CurRefTotRes = generalSources(c, srcKit(c), c.res.CurRefTotRes);
 }
 
-void uskSrcTemp(HcContext& c, const UskPos& q, double w) {
-  const SrcValues v = valuesAt(c, q.cell);
-  if (byMassRefused(c, v)) return;
-  applyKind(c, q.cell, v, w, fluidFlow(c, q.cell, v));
+UskHeatFlowKit uskHeatFlowKit(const AcUskModelArrays& m, const UskGrid& g, const AcCase& cas,
+                              bool constCP) {
+  UskHeatFlowKit k;
+  k.CpG = uskView(m.CpG);
+  if (!constCP) k.HHG = uskView(m.HHG);
+  k.mat = {g.usmatf.data(), g.usmatf.lo()};
+  k.HgId = cas.HgId.e.data();
+  k.NoHgId = cas.HgId.size();
+  k.DELTMIN = cas.DELTMIN;
+  k.H0 = cas.H0G[0];
+  return k;
 }
 
-void uskSrcTempConc(HcContext& c, const UskPos& q, double w) {
-  const SrcValues v = valuesAt(c, q.cell);
-  if (byMassRefused(c, v)) return;
-  StkHeatFlow h = stkSpeciesHeatAt(speciesKit(c), q.cell - lowCell(c));
-  h.cm = std::max(h.cm, 0.0);
-  applyKind(c, q.cell, v, w, h);
+UskSpeciesSums uskSpeciesSums(AcUskModelArrays& m) {
+  UskSpeciesSums k;
+  k.cm = uskView(m.clAUX, auxColumn(AuxCol::SpeciesCQ));
+  k.Hm = uskView(m.clAUX, auxColumn(AuxCol::SpeciesHQ));
+  k.Q = uskView(m.clAUX, auxColumn(AuxCol::SpeciesDQ));
+  return k;
+}
+
+bool uskSrcTemp(const UskSrcTempKit& k, const UskPos& q, double w, double HVal, double& term) {
+  const SrcValues v = valuesAt(k.src, q.cell);
+  if (v.kind == StkBCKind::BC_BYMASS) return false;
+  applyKind(k.src, q.cell, v, w, fluidFlow(k, q.cell, v, HVal), term);
+  return true;
+}
+
+bool uskSrcTempConc(const UskSrcTempConcKit& k, const UskPos& q, double w, double& term) {
+  const SrcValues v = valuesAt(k.src, q.cell);
+  if (v.kind == StkBCKind::BC_BYMASS) return false;
+  const StkHeatFlow h{std::max(double{k.sums.cm(q.cell)}, 0.0), k.sums.Hm(q.cell),
+                      k.sums.Q(q.cell)};
+  applyKind(k.src, q.cell, v, w, h, term);
+  return true;
 }
 
 void uskSumSpeciesSourceFlux(HcContext& c, std::int32_t species, double DHs) {
@@ -510,17 +566,14 @@ void uskCallModelProc(HcContext& c, void (*proc)(HcContext&), std::int32_t code,
   out2 = b.out2;
 }
 
-void uskSrcVOF(HcContext& c, const UskPos& q, double w) {
-  const SrcValues v = valuesAt(c, q.cell);
-  if (v.kind != StkBCKind::BC_MASSONLY) {
-    acError(c, ft::trimr(std::string(acMsg(c.msg, kMsgVOFKind))), " ", " ");
-    return;
-  }
+bool uskSrcVOF(const UskSrcVOFKit& k, const UskPos& q, double w, double& term) {
+  const SrcValues v = valuesAt(k.src, q.cell);
+  if (v.kind != StkBCKind::BC_MASSONLY) return false;
   const double u = std::clamp(v.a > 0 ? v.Value : v.phi, 0.0, 1.0);
-  const double add = v.a / (u * c.model.DensFLU + (1 - u) * c.model.DensGAS) * w * u;
-  UskSrcState& s = c.usrc;
-  s.sys.Rp(q.cell) += add;
-  if (!s.ResidualOnly) c.res.CurRefTotRes += std::abs(add);
+  const double add = v.a / (u * k.DensFLU + (1 - u) * k.DensGAS) * w * u;
+  k.src.add.Rp(q.cell) += add;
+  if (!k.src.ResidualOnly) term += std::abs(add);
+  return true;
 }
 
 void uskAddSources(HcContext& c) {
@@ -566,15 +619,23 @@ void uskAddSources(HcContext& c) {
     if (tracking) speciesSums(c, src);
     uskPrepSourceVariants(c, e);
     if (acIsIndex(iphi, x.IPF)) {
-      uskForEachSourceCell(c, [&](const UskPos& q, double w) { uskAddSourcePF(c, q, w); });
+      pfSources(c);
     } else if (acIsIndex(iphi, x.IVOF)) {
-      uskForEachSourceCell(c, [&](const UskPos& q, double w) { uskSrcVOF(c, q, w); });
+      zoneCells<uskSrcVOF, vofKindError>(c,
+                                         UskSrcVOFKit{srcKit(c), c.model.DensFLU, c.model.DensGAS});
     } else if (tracking) {
-      uskForEachSourceCell(c, [&](const UskPos& q, double w) { uskSrcTempConc(c, q, w); });
+      zoneCells<uskSrcTempConc, byMassError>(
+          c, UskSrcTempConcKit{srcKit(c), uskSpeciesSums(c.marr.u)});
     } else if (isTG && s.zoneFS && x.ITS != 0) {
       tempBetweenFlowAndStructure(c);
     } else if (isTG) {
-      uskForEachSourceCell(c, [&](const UskPos& q, double w) { uskSrcTemp(c, q, w); });
+      const UskSrcTempKit k = srcTempKit(c);
+      double term = c.res.CurRefTotRes;
+      uskForEachSourceCell(c, [&](const UskPos& q, double w) {
+        const double H = k.heat.HHG ? enthalpyAtValue(c, k, q.cell, valuesAt(k.src, q.cell)) : 0.0;
+        if (!uskSrcTemp(k, q, w, H, term)) byMassError(c);
+      });
+      c.res.CurRefTotRes = term;
     } else {
       uskSrcGeneralZone(c);
     }

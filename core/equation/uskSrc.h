@@ -22,6 +22,7 @@
 #include "core/base/acContext.h"
 #include "core/case/acSources.h"
 #include "core/equation/acBCTerm.h"
+#include "core/equation/stkHeat.h"
 #include "core/equation/uskSrcState.h"
 
 namespace hc {
@@ -160,6 +161,46 @@ struct UskSrcKit {
 };
 UskSrcKit uskSrcKit(const UskSrcState& s, const AcUskModelArrays& m);
 
+// What the heat the inflowing mass of a temperature condition or source carries at a cell reads
+// (one fluid): the heat capacity CpG (null: 1); while the specific heats vary, the stored
+// enthalpy HHG (null: CpG·TG) and the enthalpy secant towards Value by the structured rule
+// stkUsesEnthalpySecant, from the flow material of the cell, the enthalpy slots of the
+// materials and DELTMIN; the reference enthalpy H0.
+struct UskHeatFlowKit {
+  UskView<const float> CpG, HHG;
+  UskView<const std::int8_t> mat;
+  const std::array<i32, 8>* HgId = nullptr;  // element m − 1 for flow material m
+  i32 NoHgId = 0;
+  double DELTMIN = 0, H0 = 0;
+  double cp(i32 cell) const { return CpG ? double{CpG(cell)} : 1.0; }
+  // Whether the heat capacity of cell `cell` towards a state dT colder is the secant, for which
+  // the walk evaluates the enthalpy of the cell's material at Value.
+  bool secant(i32 cell, double dT) const {
+    return HHG &&
+           stkUsesEnthalpySecant(true, stkHasEnthalpy(HgId, NoHgId, mat(cell), 1), dT, DELTMIN);
+  }
+  // The heat capacity of cell `cell` (value phi) towards Value Val, HVal the enthalpy of its
+  // material at Val where the secant applies.
+  double heatCapacity(i32 cell, double phi, double Val, double HVal) const {
+    const double dT = phi - Val;
+    return secant(cell, dT) ? (double{HHG(cell)} - HVal) / dT : cp(cell);
+  }
+  // The enthalpy of cell `cell` of value phi from the reference enthalpy.
+  double enthalpy(i32 cell, double phi) const {
+    return (HHG ? double{HHG(cell)} : cp(cell) * phi) + H0;
+  }
+};
+// constCP: the specific heats are constant (the flow-property update found them so).
+UskHeatFlowKit uskHeatFlowKit(const AcUskModelArrays& m, const UskGrid& g, const AcCase& cas,
+                              bool constCP);
+
+// The species sums of the temperature condition or source at each cell (clAUX columns 4 to 6):
+// Σ c·q+, Σ h·q, Σ DH·q+.
+struct UskSpeciesSums {
+  UskView<const float> cm, Hm, Q;
+};
+UskSpeciesSums uskSpeciesSums(AcUskModelArrays& m);
+
 // The appliers at cell q.cell of weight w.
 // Any variable but PF, VOF and TG, on its kit alone: |what Rp received| added to term.
 void uskSrcGeneral(const UskSrcKit& k, const UskPos& q, double w, double& term);
@@ -167,24 +208,42 @@ void uskSrcGeneral(const UskSrcKit& k, const UskPos& q, double w, double& term);
 void uskSrcGeneral(HcContext& c, const UskPos& q, double w);
 // uskSrcGeneral over every cell of the current zone, its kit made once.
 void uskSrcGeneralZone(HcContext& c);
-// TG without species: as uskSrcGeneral, the inflowing mass carrying the heat capacity (CpG, or
-// the secant of the cell material's enthalpy between TG and Value where the structured rule
-// stkUsesEnthalpySecant says so) and the entry's first DH coefficient, a fixed source less
-// the enthalpy the mass takes out; kind -6 stops (Solver 118 with the variable's name). On a
-// zone of faces between flow and structure with TS, uskAddSources splits each face: its flow
-// cell takes the source toward TS of the structure cell, whose right-hand side RpS takes the
-// opposite of what the flow cell received.
-void uskSrcTemp(HcContext& c, const UskPos& q, double w);
-// TG with species: the same with the species sums (clAUX columns 4 to 6: Σ c·q+, Σ h·q,
-// Σ DH·q+) in place of the one fluid's heat.
-void uskSrcTempConc(HcContext& c, const UskPos& q, double w);
+// TG without species on the entry's kit with the heat of the mass of the pairing and the
+// entry's first DH coefficient: as uskSrcGeneral, the inflowing mass carrying the heat
+// capacity and DH, a fixed source less the enthalpy the mass takes out. Kind -6 adds nothing
+// and returns false: the walk stops with Solver 118 naming the variable. On a zone of faces
+// between flow and structure with TS, uskAddSources splits each face: its flow cell takes the
+// source toward TS of the structure cell, whose right-hand side RpS takes the opposite of what
+// the flow cell received.
+struct UskSrcTempKit {
+  UskSrcKit src;
+  UskHeatFlowKit heat;
+  double DH = 0;
+};
+// HVal: the enthalpy of the cell's material at Value where the secant applies (the walk
+// evaluates it).
+bool uskSrcTemp(const UskSrcTempKit& k, const UskPos& q, double w, double HVal, double& term);
+// TG with species: the same with the species sums of the cell in place of the one fluid's
+// heat (a negative Σ c·q+ counts as 0).
+struct UskSrcTempConcKit {
+  UskSrcKit src;
+  UskSpeciesSums sums;
+};
+bool uskSrcTempConc(const UskSrcTempConcKit& k, const UskPos& q, double w, double& term);
 // The sums of species `species` (its slot) with DH coefficient DHs of the TG source over the
 // current zone, the species current with its entry's variants evaluated: its rate F per unit
 // weight (kind -1 0, -2 Value, -3 (Value − φ)·a+ + a·φ, -6 that with Value·a/ρ, any other Coef
 // (Value − φ)·(Coef + a+) + a·φ) added to the sums as the structured twin adds them.
 void uskSumSpeciesSourceFlux(HcContext& c, std::int32_t species, double DHs);
-// VOF: kind -3 only (else Solver 150).
-void uskSrcVOF(HcContext& c, const UskPos& q, double w);
+// VOF on the entry's kit with the densities of the liquid and the gas, kind -3 only: the
+// volume the inflowing mass brings of the VOF phase into Rp (|what Rp received| added to term
+// but in the residual-only mode). Any other kind adds nothing and returns false: the walk
+// stops with Solver 150.
+struct UskSrcVOFKit {
+  UskSrcKit src;
+  float DensFLU = 0, DensGAS = 0;
+};
+bool uskSrcVOF(const UskSrcVOFKit& k, const UskPos& q, double w, double& term);
 
 // fn(cell, face, w) for each cell of the current zone in the current phase, face 0 but for face
 // lists: zone 0 the own cells of the phase list and a cell list, weight factor·volume; a point

@@ -13,6 +13,7 @@
 
 #include "core/base/acError.h"
 #include "core/testing/uskbcbox.h"
+#include "core/testing/uskheatkit.h"
 
 namespace {
 
@@ -127,6 +128,127 @@ TEST(UskBCGeneral, KindTableOnAKit) {
   }
 }
 
+// A face kernel's kit over cell 1 and face 1 of views that start at 0: φ 0.5, Γ 2, density 4,
+// constant Value and Coef, the pairing's mass rate a (NaN: unpaired).
+struct FaceKit {
+  std::array<double, 2> phi{0, 0.5}, fbv{}, Ap{}, Rp{};
+  std::array<float, 2> gam{0, 2}, mass{}, rho{0, 4};
+  hc::UskBCKit kit;
+  FaceKit(float coef, float value, double a) {
+    kit.iphi = 1;
+    kit.phi = {phi.data(), 0};
+    kit.fbv = {fbv.data(), 0};
+    kit.gamG = {gam.data(), 0};
+    kit.rho = {rho.data(), 0};
+    if (!std::isnan(a)) {
+      mass[1] = static_cast<float>(a);
+      kit.mass = {mass.data(), 0};
+    }
+    kit.ConstValue = value;
+    kit.ConstCoef = coef;
+    kit.ConstKind = hc::stkBCKindOf(coef);
+    kit.ConstSame = hc::stkBCIsSame(value);
+    kit.src.diag = {Ap.data(), 0};
+    kit.src.Rp = {Rp.data(), 0};
+    kit.src.phi = kit.phi;
+  }
+  FaceKit(const FaceKit&) = delete;
+};
+
+// The VOF condition and source on their kits alone (liquid 1000, gas 1, weight 2, the cell's
+// VOF 0.5, Value carried by the mass a of the pairing): the volume the mass brings of the
+// liquid, a·u/(u·1000 + (1 − u)·1) per unit weight with u the inflow's Value, the cell's on
+// outflow, clipped to 0..1; the condition's face takes the inflow's Value or the cell's and
+// keeps the face's volume flow. Any kind but -3 adds nothing and is refused; the residual-only
+// mode leaves the norm and the face value.
+TEST(UskVOFKernels, VolumeOfTheLiquidOnAKit) {
+  struct Case {
+    const char* what;
+    float coef, value, a;
+    double Rp, flow, face;
+    bool refused;
+  };
+  const double in = 2 / 250.75, out = -1 / 500.5;
+  const Case cases[] = {
+      {"inflow", kMass, 0.25f, 2, 2 * in * 0.25, 2 * in, 0.25, false},
+      {"outflow", kMass, 0.25f, -1, 2 * out * 0.5, 2 * out, 0.5, false},
+      {"inflow of more than liquid", kMass, 1.5f, 2, 2 * 0.002, 2 * 0.002, 1.5, false},
+      {"inflow of less than gas", kMass, -0.5f, 2, 0, 2 * 2.0, -0.5, false},
+      {"fixed value", kFixVal, 0.25f, 2, 0, 0, 0, true},
+  };
+  for (const Case& k : cases) {
+    FaceKit f(k.coef, k.value, k.a);
+    std::array<float, 2> flow{};
+    hc::UskBCVOFKit b;
+    b.face = f.kit;
+    b.DensFLU = 1000;
+    b.DensGAS = 1;
+    b.volFlow = {flow.data(), 0};
+    double term = 0;
+    EXPECT_EQ(hc::uskBCVOF(b, {1, 1, 1}, 2, term), !k.refused) << k.what;
+    EXPECT_DOUBLE_EQ(f.Rp[1], k.Rp) << k.what;
+    EXPECT_FLOAT_EQ(flow[1], static_cast<float>(k.flow)) << k.what;
+    EXPECT_DOUBLE_EQ(f.fbv[1], k.face) << k.what;
+    EXPECT_DOUBLE_EQ(term, std::abs(k.Rp)) << k.what;
+    EXPECT_EQ(f.Ap[1], 0.0) << k.what;
+    b.face.ResidualOnly = true;
+    f.Rp = f.fbv = {};
+    hc::uskBCVOF(b, {1, 1, 1}, 2, term);
+    EXPECT_DOUBLE_EQ(f.Rp[1], k.Rp) << k.what;
+    EXPECT_EQ(f.fbv[1], 0.0) << k.what;
+    EXPECT_DOUBLE_EQ(term, std::abs(k.Rp)) << k.what;
+
+    // The source: the same volume per unit weight.
+    hc::UskSrcVOFKit s;
+    s.DensFLU = 1000;
+    s.DensGAS = 1;
+    s.src.add = f.kit.src;
+    s.src.mass = f.kit.mass;
+    s.src.ConstValue = k.value;
+    s.src.ConstCoef = k.coef;
+    s.src.ConstKind = f.kit.ConstKind;
+    f.Rp = {};
+    term = 0;
+    EXPECT_EQ(hc::uskSrcVOF(s, {1, 0, 0}, 2, term), !k.refused) << k.what;
+    EXPECT_DOUBLE_EQ(f.Rp[1], k.Rp) << k.what;
+    EXPECT_DOUBLE_EQ(term, std::abs(k.Rp)) << k.what;
+  }
+}
+
+// TG with species on its kit alone (Value 3, weight 2, g 4, no pairing): the species sums of
+// the cell, Σ c·q+ 0.5 (a negative sum counts as 0), Σ h·q 0.25 and Σ DH·q+ 0.125, stand in
+// for the fluid's mass flow: the flux kind takes (Value − Σ h·q + Σ DH·q+)·w, the others the
+// coefficient with Σ c·q+ in place of a+ and the source Σ DH·q+·w. Kind -6 is refused.
+TEST(UskBCTempConc, SpeciesSumsOnAKit) {
+  struct Case {
+    const char* what;
+    float coef, cm;
+    double Ap, Rp, face;
+    bool refused;
+  };
+  const double K = (0.5 + 4.0 / 5) * 2, K0 = 4.0 / 5 * 2;
+  const Case cases[] = {
+      {"flux", kFlux, 0.5f, 0, (3 - 0.25) * 2 + 0.125 * 2, (4 * 0.5 + 3) / 4, false},
+      {"exchange", 1, 0.5f, K, K * 2.5 + 0.25, (4 * 0.5 + 3) / 5.0, false},
+      {"fixed value", kFixVal, 0.5f, 9, 9 * 2.5 + 0.25, 3, false},
+      {"exchange, species flowing out", 1, -0.5f, K0, K0 * 2.5 + 0.25, (4 * 0.5 + 3) / 5.0, false},
+      {"per unit of mass", kByMass, 0.5f, 0, 0, 0, true},
+  };
+  for (const Case& k : cases) {
+    FaceKit f(k.coef, 3, std::numeric_limits<double>::quiet_NaN());
+    const std::array<float, 2> cm{0, k.cm}, Hm{0, 0.25f}, Q{0, 0.125f};
+    hc::UskBCTempConcKit t;
+    t.face = f.kit;
+    t.sums = {{cm.data(), 0}, {Hm.data(), 0}, {Q.data(), 0}};
+    double term = 0;
+    EXPECT_EQ(hc::uskBCTempConc(t, {1, 1, 1}, 2, 0.5, term), !k.refused) << k.what;
+    EXPECT_DOUBLE_EQ(f.Ap[1], k.Ap) << k.what;
+    EXPECT_DOUBLE_EQ(f.Rp[1], k.Rp) << k.what;
+    EXPECT_DOUBLE_EQ(f.fbv[1], k.face) << k.what;
+    EXPECT_DOUBLE_EQ(term, k.Rp) << k.what;
+  }
+}
+
 // TG at the face, CpG 2 and DH 0.25: without mass flow a fixed value is the conductance alone;
 // with it the mass carries CpG and DH, a fixed value is an exchange of 1e20 and the flux kind
 // takes the cell's enthalpy Cp·TG out.
@@ -157,6 +279,43 @@ TEST(UskBCTemp, KindsAtOneFace) {
     EXPECT_DOUBLE_EQ(o.Ap(), k.Ap) << k.what;
     EXPECT_DOUBLE_EQ(o.Rp(), k.Rp) << k.what;
     EXPECT_DOUBLE_EQ(o.FBV(), k.face) << k.what;
+  }
+}
+
+// TG of one fluid on its kit alone (Value 3, weight 2, g 4, DH 0.25): a fixed value without
+// mass flow is the conductance alone; a paired inflow of 2 carries the heat capacity, CpG 1, or
+// while the specific heats vary the secant of the material's enthalpy between the cell
+// (stored 1) and Value (6): (1 − 6)/(0.5 − 3) = 2; the flux kind takes out the cell's
+// enthalpy from the reference 0.5, CpG·TG or the stored one. Kind -6 is refused.
+TEST(UskBCTemp, HeatOfTheInflowOnAKit) {
+  struct Case {
+    const char* what;
+    float coef;
+    double a;  // the paired mass rate; NaN: unpaired
+    bool varying;
+    double Ap, Rp, face;
+    bool refused;
+  };
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"fixed value", kFixVal, none, true, 8, 8 * 2.5, 3, false},
+      {"carried", kMass, 2, false, 4, 4 * 2.5 + 1, 3, false},
+      {"carried, the secant", kMass, 2, true, 8, 8 * 2.5 + 1, 3, false},
+      {"flux", kFlux, 2, false, 0, (3 - 1.0 * 2) * 2 + 1, (6 * 0.5 + 3) / 6, false},
+      {"flux, the stored enthalpy", kFlux, 2, true, 0, (3 - 1.5 * 2) * 2 + 1, (6 * 0.5 + 3) / 6,
+       false},
+      {"per unit of mass", kByMass, 2, true, 0, 0, 0, true},
+  };
+  for (const Case& k : cases) {
+    FaceKit f(k.coef, 3, k.a);
+    const uskheat::HeatKit heat(k.varying);
+    const hc::UskBCTempKit t{f.kit, heat.kit, 0.25};
+    double term = 0;
+    EXPECT_EQ(hc::uskBCTemp(t, {1, 1, 1}, 2, 0.5, 6, term), !k.refused) << k.what;
+    EXPECT_DOUBLE_EQ(f.Ap[1], k.Ap) << k.what;
+    EXPECT_DOUBLE_EQ(f.Rp[1], k.Rp) << k.what;
+    EXPECT_DOUBLE_EQ(f.fbv[1], k.face) << k.what;
+    EXPECT_DOUBLE_EQ(term, std::abs(k.Rp)) << k.what;
   }
 }
 

@@ -250,11 +250,11 @@ TEST(UsBC_PF, TableOfKinds) {
   for (const Row& r : rows) {
     Cond t;
     t.entry(r.Value, r.Coef);
-    hc::usBC_PF(t.c, 0, t.at, r.w);
+    const hc::AcPressTerm p = hc::usBC_PF(hc::uskPressEntryKit(t.c), t.at, r.w);
     EXPECT_DOUBLE_EQ(t.Ap(), r.Ap) << r.what;
     EXPECT_DOUBLE_EQ(t.Rp(), r.Rp) << r.what;
     EXPECT_DOUBLE_EQ(t.w.clMassCV(1, 1), r.Rp) << r.what;
-    EXPECT_EQ(t.c.loop.sweep.IsPLevelFree, r.free) << r.what;
+    EXPECT_EQ(!p.fixes, r.free) << r.what;
     EXPECT_DOUBLE_EQ(t.c.fields.usFBV(t.bf, 1), r.FBV) << r.what;
     EXPECT_DOUBLE_EQ(t.c.res.CurRefTotRes, std::abs(r.Rp)) << r.what;
     EXPECT_DOUBLE_EQ(t.c.res.RefMassBal, std::abs(r.Rp)) << r.what;
@@ -268,12 +268,12 @@ TEST(UsBC_PF, QuadraticLossTakesItsSignFromTheCell) {
   Cond t;
   t.c.fields.clgrad(1, 1, 1) = -4.0;  // the face lies at x - 0.5 of the centre
   t.entry(11, -2);
-  hc::usBC_PF(t.c, 0, t.at, 3);
+  const hc::AcPressTerm p = hc::usBC_PF(hc::uskPressEntryKit(t.c), t.at, 3);
   const double K = std::sqrt(2 * 2 * 1.0);
   EXPECT_DOUBLE_EQ(t.Rp(), 3 * K);
   EXPECT_GT(t.Rp(), 0);
   EXPECT_DOUBLE_EQ(t.Ap(), 3 * 2 / K);
-  EXPECT_FALSE(t.c.loop.sweep.IsPLevelFree);
+  EXPECT_TRUE(p.fixes);
 }
 
 // The outlet pressure with a vanishing momentum diagonal: coefficient 1000, flux ρ·U·n.
@@ -285,14 +285,14 @@ TEST(UsBC_PF, OutletPressureWithoutMomentumDiagonal) {
   f.usF8(1, 3) = 1.5;
   t.entry(0, -7 * kKind);
   double flux = 0, coef = 0;
-  hc::uskBoundPressFlux(t.c, t.at, 0, flux, coef);
+  const hc::UskPressEntryKit k = hc::uskPressEntryKit(t.c);
+  hc::uskBoundPressFlux(k, t.at, 0, flux, coef);
   const double n = t.c.ugrid.grid.facebs(t.bf).Normal[0];
   EXPECT_EQ(coef, 1000.0);
   EXPECT_DOUBLE_EQ(flux, 2.0 * 1.5 * n);
-  hc::usBC_PF(t.c, 0, t.at, 0.5);
+  EXPECT_TRUE(hc::usBC_PF(k, t.at, 0.5).fixes);
   EXPECT_DOUBLE_EQ(t.Ap(), 500.0);
   EXPECT_DOUBLE_EQ(t.Rp(), 0.5 * flux);
-  EXPECT_FALSE(t.c.loop.sweep.IsPLevelFree);
 }
 
 // Sources know the fixed mass flux and the fixed pressure; every other kind, the outlet
@@ -310,10 +310,10 @@ TEST(UskAddSourcePF, OtherKindsAreResistances) {
                                        {12, 3, 6, 12, false}}) {
     Cond t;
     t.entry(r.Value, r.Coef);
-    hc::uskAddSourcePF(t.c, t.at, 2);
+    const hc::AcPressTerm p = hc::uskAddSourcePF(hc::uskPressEntryKit(t.c), t.at, 2);
     EXPECT_DOUBLE_EQ(t.Ap(), r.Ap) << r.Coef;
     EXPECT_DOUBLE_EQ(t.Rp(), r.Rp) << r.Coef;
-    EXPECT_EQ(t.c.loop.sweep.IsPLevelFree, r.free) << r.Coef;
+    EXPECT_EQ(!p.fixes, r.free) << r.Coef;
   }
 }
 
@@ -326,7 +326,7 @@ TEST(UsBC_PF, FreeSurfaceFaceVolumeFlowCarriesTheWeightOnce) {
   t.c.model.DensGAS = 1.0f;
   t.c.fields.usF8(1, 2) = 0.5;
   t.entry(11, -4 * kKind);
-  hc::usBC_PF(t.c, 0, t.at, 2);
+  hc::usBC_PF(hc::uskPressEntryKit(t.c), t.at, 2);
   const double rho = 0.5 * 1000 + 0.5 * 1;
   EXPECT_DOUBLE_EQ(t.Ap(), 2000 / rho);
   EXPECT_DOUBLE_EQ(t.Rp(), 2000 / rho);
@@ -334,6 +334,31 @@ TEST(UsBC_PF, FreeSurfaceFaceVolumeFlowCarriesTheWeightOnce) {
   EXPECT_FLOAT_EQ(t.w.fcVolFlowBV(t.bf, 1), static_cast<float>(2000 / rho));
   EXPECT_DOUBLE_EQ(t.c.res.RefVolBal, 2000 / rho);
   EXPECT_DOUBLE_EQ(t.c.res.RefMassBal, 2000.0);
+}
+
+// The inflow of a condition with the VOF condition's Value takes the mixture density of that
+// Value, the cell's where the Value is the cell-value marker or where mass flows out.
+TEST(UsBC_PF, FreeSurfaceInflowTakesTheVOFValue) {
+  struct Row {
+    const char* what;
+    double Value;  // of PF: 11 inflow, 9 outflow
+    float vof;
+    double rho;
+  };
+  const double cell = 0.5 * 1000 + 0.5 * 1;
+  for (const Row& r : std::vector<Row>{{"inflow", 11, 1.0f, 1000},
+                                       {"inflow of the cell's", 11, -1.66e22f, cell},
+                                       {"outflow", 9, 1.0f, cell}}) {
+    Cond t;
+    t.c.model.IsGALA = true;
+    t.c.model.DensFLU = 1000.0f;
+    t.c.model.DensGAS = 1.0f;
+    t.c.fields.usF8(1, 2) = 0.5;
+    t.entry(r.Value, -4 * kKind);
+    const hc::AcPressTerm p = hc::usBC_PF(hc::uskPressEntryKit(t.c), t.at, 2, r.vof);
+    EXPECT_DOUBLE_EQ(t.Rp(), p.DMASS / r.rho) << r.what;
+    EXPECT_DOUBLE_EQ(t.Ap(), 2000 / r.rho) << r.what;
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/case/acVariant.h"
 #include "core/equation/stkBC.h"
 #include "core/testing/uskeqbox.h"
+#include "core/testing/uskheatkit.h"
 
 namespace {
 
@@ -155,6 +156,21 @@ TEST(UskAddSources, KindsAndZoneKinds) {
   }
 }
 
+// A source kernel's kit over cell 1 of views that start at 0: φ 0.5, constant Value and Coef.
+struct CellKit {
+  std::array<double, 2> phi{0, 0.5}, Ap{}, Rp{};
+  hc::UskSrcKit kit;
+  CellKit(float coef, float value) {
+    kit.add.diag = {Ap.data(), 0};
+    kit.add.Rp = {Rp.data(), 0};
+    kit.add.phi = {phi.data(), 0};
+    kit.ConstValue = value;
+    kit.ConstCoef = coef;
+    kit.ConstKind = hc::stkBCKindOf(coef);
+  }
+  CellKit(const CellKit&) = delete;
+};
+
 // The kinds on the general applier alone: a kit over one cell (φ 0.5, Value 7) of weight 1.5,
 // no solver; the residual-only mode puts the whole source into Rp and leaves the norm.
 TEST(UskSrcGeneral, KindsOnAKit) {
@@ -174,15 +190,9 @@ TEST(UskSrcGeneral, KindsOnAKit) {
   };
   const double w = 1.5;
   for (const Case& k : cases) {
-    // Cell 1 of views that start at 0.
-    std::array<double, 2> phi{0, 0.5}, Ap{}, Rp{};
-    hc::UskSrcKit kit;
-    kit.add.diag = {Ap.data(), 0};
-    kit.add.Rp = {Rp.data(), 0};
-    kit.add.phi = {phi.data(), 0};
-    kit.ConstValue = 7;
-    kit.ConstCoef = k.coef;
-    kit.ConstKind = hc::stkBCKindOf(k.coef);
+    CellKit s(k.coef, 7);
+    hc::UskSrcKit& kit = s.kit;
+    std::array<double, 2>&Ap = s.Ap, &Rp = s.Rp;
     double term = 0;
     hc::uskSrcGeneral(kit, {1, 0, 0}, w, term);
     const double f = k.held ? 1.0 : w;
@@ -195,6 +205,54 @@ TEST(UskSrcGeneral, KindsOnAKit) {
     EXPECT_EQ(Ap[1], 0.0) << k.coef;
     EXPECT_DOUBLE_EQ(Rp[1], k.residual * f) << k.coef;
     EXPECT_DOUBLE_EQ(term, std::abs(k.Rp * f)) << k.coef;
+  }
+}
+
+// The temperature sources on their kits alone (cell φ 0.5, Value 3, weight 2, the pairing's
+// mass 2 per unit weight, DH 0.25): one fluid's inflow carries the heat capacity, CpG 1 or while
+// the specific heats vary the secant of the material's enthalpy between the cell (stored 1) and
+// Value (6), 2; a fixed source takes out the cell's enthalpy from the reference 0.5 (CpG·TG or
+// the stored one); with species their sums Σ c·q+ 0.5 (a negative one counts as 0), Σ h·q 0.25
+// and Σ DH·q+ 0.125 stand in for the fluid. Kind -6 is refused.
+TEST(UskSrcTemp, HeatOfTheInflowOnAKit) {
+  struct Case {
+    const char* what;
+    float coef;
+    bool varying, species;
+    float cm;
+    double Ap, Rp;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"carried", -3e30f, false, false, 0, 4, 4 * 2.5 + 1, false},
+      {"carried, the secant", -3e30f, true, false, 0, 8, 8 * 2.5 + 1, false},
+      {"fixed source", -2e30f, false, false, 0, 0, (3 - 1.0 * 2) * 2 + 1, false},
+      {"fixed source, the stored enthalpy", -2e30f, true, false, 0, 0, (3 - 1.5 * 2) * 2 + 1,
+       false},
+      {"per unit of mass", -6e30f, true, false, 0, 0, 0, true},
+      {"species carried", -3e30f, false, true, 0.5f, 1, 2.5 + 0.25, false},
+      {"species flowing out", -3e30f, false, true, -0.5f, 0, 0.25, false},
+      {"species, fixed source", -2e30f, false, true, 0.5f, 0, (3 - 0.25) * 2 + 0.25, false},
+      {"species per unit of mass", -6e30f, false, true, 0.5f, 0, 0, true},
+  };
+  const std::array<float, 2> mass{0, 2};
+  for (const Case& k : cases) {
+    CellKit s(k.coef, 3);
+    s.kit.mass = {mass.data(), 0};
+    double term = 0;
+    bool applied = false;
+    if (k.species) {
+      const std::array<float, 2> cm{0, k.cm}, Hm{0, 0.25f}, Q{0, 0.125f};
+      const hc::UskSrcTempConcKit t{s.kit, {{cm.data(), 0}, {Hm.data(), 0}, {Q.data(), 0}}};
+      applied = hc::uskSrcTempConc(t, {1, 0, 0}, 2, term);
+    } else {
+      const uskheat::HeatKit heat(k.varying);
+      applied = hc::uskSrcTemp({s.kit, heat.kit, 0.25}, {1, 0, 0}, 2, 6, term);
+    }
+    EXPECT_EQ(applied, !k.refused) << k.what;
+    EXPECT_DOUBLE_EQ(s.Ap[1], k.Ap) << k.what;
+    EXPECT_DOUBLE_EQ(s.Rp[1], k.Rp) << k.what;
+    EXPECT_DOUBLE_EQ(term, k.Rp) << k.what;
   }
 }
 
