@@ -13,35 +13,11 @@
 #include "ftools/atString.h"
 #include "omodels/omDPM.h"
 #include "omodels/omFan.h"
+#include "omodels/omMHD.h"
 
 namespace hc {
 
 namespace {
-
-// The components of the magnetic induction in [Internal Sources].
-constexpr std::string_view kInduction[] = {"BCX", "BCY", "BCZ"};
-
-// A component of the induction counts when it is defined and not a constant of size below 1e-20.
-bool counts(const TVariant& v) {
-  if (v.kind == cf::VariantKind::NotDef) return false;
-  return v.kind != cf::VariantKind::Const || std::abs(v.value) >= 1e-20f;
-}
-
-// Process 0 reads the induction of [Internal Sources] (the compiled case is open); every process
-// gets the number of the first component that counts, 0 for none.
-std::int32_t inductionKey(HcContext& c) {
-  std::int32_t key = 0;
-  if (c.run.MyID == 0 && acKidSeekSection(c, "Internal Sources")) {
-    TVariant v[3];
-    while (acKidNextLine(c))
-      for (std::size_t k = 0; k < 3; ++k)
-        if (acReadVariant(c, kInduction[k], v[k])) break;
-    for (std::size_t k = 3; k-- > 0;)
-      if (counts(v[k])) key = static_cast<std::int32_t>(k + 1);
-  }
-  acBcastInt(c.run, key);
-  return key;
-}
 
 // The first patch whose name begins with the prefix (3 characters, without regard to case).
 std::string patchNamed(const HcContext& c, std::string_view prefix) {
@@ -69,8 +45,6 @@ class OmModelsCheck final : public AcNamedModel, public AcRunEvents {
     if (s.Main.NoFSModel > 0 && s.PhiIdx.ITS != 0 &&
         acGetRSpeDat(s.SpeDat, c.tools.os, "GVapor", vapour))
       acRequireModel(c, kOmCond, "GVapor");
-    if (const std::int32_t key = inductionKey(c); key != 0)
-      acRequireModel(c, kOmMHD, kInduction[key - 1]);
   }
 
   void afterGrid(HcContext& c) override {
@@ -85,6 +59,7 @@ OmSlots omBuiltSlots() {
   OmSlots s;
   s.DPM = omRegisterDPM;
   s.Fan = omRegisterFan;
+  s.MHD = omRegisterMHD;
   return s;
 }
 

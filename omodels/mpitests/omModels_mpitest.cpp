@@ -1,5 +1,6 @@
 // The set-up stops of the family on 1 and 2 ranks: each model not built yet stops every process
-// at the collective check, process 0 printing 420 with the model and the datum.
+// at the collective check, process 0 printing 420 with the model and the datum; a field of the
+// magnetohydrodynamics model without the potential PHIE stops so too.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,7 +29,7 @@ TEST(OmReadModelsParallel, EachStopOnEveryRank) {
       {"[PHI VARIABLES]\nNAME,1,\"MELT\"\n[USER DATA]\n[MAIN]\nNOPHI,0,1\n",
        {"C420", "omMelt", "MELT"}},
       {"[PHI VARIABLES]\n[USER DATA]\n[INTERNAL SOURCES]\nBCZ,0,0\nCONST,0,0.5\n[MAIN]\n",
-       {"C420", "omMHD", "BCZ"}},
+       {"MHD model:", "C124 PHIE"}},
   };
   for (const Row& r : rows) {
     kvtest::TempDir d;

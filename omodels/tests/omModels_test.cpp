@@ -269,11 +269,6 @@ TEST(OmReadModels, EachModelNotBuiltStops) {
          c.cas.SpeDat.r = {{"GVAPOR"}, {-2.0f}};
        },
        {}},
-      {"MHD",
-       "[INTERNAL SOURCES]\nBCX,0,0\nCONST,0,0.\nBCY,0,0\nCONST,0,1.5\n[MAIN]\n",
-       none,
-       {"C1", "C420", "omMHD", "BCY"}},
-      {"MHD below 1e-20", "[INTERNAL SOURCES]\nBCZ,0,0\nCONST,0,1e-21\n[MAIN]\n", none, {}},
   };
   for (const bool spies : {false, true})
     for (const Row& r : rows) {

@@ -1,0 +1,158 @@
+// Hartmann flow through the programs: a conducting fluid between two insulating walls 2a apart,
+// developed along the flow (one CV along Z, driven by a given pressure gradient G), under a
+// uniform induction B normal to the walls. With Ha = B·a·√(σ/μ) the profile is
+//   u(y)/u_c = (cosh Ha − cosh(Ha·y/a)) / (cosh Ha − 1),  u_c = G/(σB²)·(1 − 1/cosh Ha),
+// y from the mid-plane, and the mean velocity G/(σB²)·(1 − tanh(Ha)/Ha). The cell-wise force
+// runs with one CV across the span, the balanced one with a periodic span; 4 processes give the
+// serial flow rate.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/runtests/cavityrun.h"
+#include "core/runtests/sandbox.h"
+
+namespace {
+
+using namespace runtest;
+
+// Half-width a, σ = μ = ρ = 1, Ha = 10: B = Ha/a; the span and the flow step 0.1 deep.
+constexpr double ka = 0.5, kHa = 10, kB = kHa / ka, kG = 400, kDepth = 0.1;
+
+struct Hartmann {
+  bool octree = false;
+  bool balanced = true;
+  int span = 1;  // CVs across the span (periodic when above 1)
+  std::string parall = "TypeSplit = 1\n";
+};
+
+std::string hartmannK(const Hartmann& h) {
+  std::ostringstream k;
+  k.precision(9);
+  const bool cyclicSpan = h.span > 1;
+  k << "!$CODE_UTF8\n[Description]\nHartmann flow.\n[Macro Variables]\nmacro(H)\nH = " << 2 * ka
+    << "\n[Main]\nVariantTitle = \"Hartmann\"\nPrefixResFiles = hart\n"
+    << (h.octree ? "WayOfSolve = 2\nTypeMesh = 3\nIsCycleBCZ = T\n"
+                 : "WayOfSolve = 1\nTypeMesh = 1\n")
+    << (cyclicSpan ? "IsCycleBCY = T\n" : "") << "IsSteady = T\n"
+    << "[Special Data]\nI(\"StepDPDZ\") = 1\nL(\"CreateDevVel\") = T\n"
+    << "L(\"MHD.IsBalanceSRC\") = " << (h.balanced ? "T" : "F") << "\n"
+    << (h.octree ? "R(\"CorrEpsStopLES\") = 1.0E-4\n" : "")
+    << "[PHI Variables]\nUsed(PF, UGX, UGY, UGZ, PHIE)\nSolved(\"PF\") = F\n"
+       "Solved(\"UGX\") = F\nSolved(\"UGY\") = F\n"
+       "LConv(\"PHIE\") = F\nTypeDiff(\"PHIE\") = 3\nNamDiff(\"PHIE\") = \"ESigma\"\n"
+       "Init(\"UGZ\") = 0\nInit(\"PHIE\") = 0\n"
+       "Relax(\"UGZ\") = 0.9\nMaxIter(\"UGZ\") = 200\nMaxIter(\"PHIE\") = 200\n"
+       "[Solver]\nMaxSweep = 2000\nEps = 1.0E-7\n"
+    << "[XR Grid]\nZone(1) = H, 160, 1, 1\n"
+    << "[YFI Grid]\nZone(1) = " << kDepth << ", " << h.span << ", 1, 1\n"
+    << "[ZZ Grid]\nZone(1) = " << kDepth << ", " << (h.octree ? 2 : 1) << ", 1, 1\n"
+    << (h.octree ? "[Unstructed Cartesian Grid]\nMaxLevel = 0\n" : "")
+    << "[Control]\n[Properties]\n"
+       "PROP(\"Water.Dens\") = 1\nPROP(\"Water.Visc\") = 1\nPROP(\"Water.ESigma\") = 1\n"
+       "[Patches]\nBox = Domain(10, Water)\nWall = PATCH(Wall, 3, H, 0, 0, 0, "
+    << kDepth << ", " << kDepth << ")\nLow = PATCH(Low, 3, 0, 0, 0, 0, " << kDepth << ", " << kDepth
+    << ")\n[Boundary Conditions]\n[Sources]\n[Parall]\n"
+    << h.parall
+    << "[User Data]\n[Internal Sources]\nint(DEV_MODE, DEV_TG_MODE)\nreal(DEV_DPDZ)\n"
+       "variant(BCX)\nDEV_MODE = 2\nDEV_DPDZ = "
+    << kG << "\nDEV_TG_MODE = 0\nBCX = " << kB
+    << "\n[Porous Models]\n[Turbulence]\n[User Variables]\n[User Scalars]\n"
+       "[Vector Variables]\n[User Event]\n[User Fortran Fields]\n[User Fortran Variables]\n"
+       "[User Fortran Subroutines]\n";
+  return k.str();
+}
+
+Ran runHartmann(Sandbox& box, const Hartmann& h, int ranks = 0) {
+  box.file("hart.k", hartmannK(h));
+  Lines build{"hart.k", "-nologo", "-nogenf90"};
+  if (h.octree && ranks > 0) build.push_back("-p:" + std::to_string(ranks));
+  EXPECT_EQ(box.run(kCasebuild, build).status, 2);
+  return box.run(kHydrocore, ranks > 0 ? Lines{"hart.kid", "-p:"} : Lines{"hart.kid"}, ranks);
+}
+
+// The value after `label` on the last listing line that has it (NaN when none).
+double listed(const Lines& lst, const std::string& label) {
+  for (auto l = lst.rbegin(); l != lst.rend(); ++l) {
+    const std::size_t at = l->find(label);
+    if (at == std::string::npos) continue;
+    std::istringstream in(l->substr(at + label.size()));
+    double v = std::nan("");
+    in >> v;
+    return v;
+  }
+  return std::nan("");
+}
+
+// The profile file of UGZ across the channel (serial runs): after the counts n (and m), n lines
+// of coordinate and value, or, with a span of m > 1, the n coordinates, the m span coordinates and
+// the n·m values, the first index fastest; the span's first inner row is taken.
+std::vector<std::pair<double, double>> profile(const fs::path& file) {
+  const Lines l = readlines(file);
+  std::vector<std::pair<double, double>> p;
+  if (l.empty()) return p;
+  std::istringstream head(l[0]);
+  std::size_t n = 0, m = 1;
+  head >> n >> m;
+  std::vector<double> all;
+  for (std::size_t i = 1; i < l.size(); ++i) {
+    std::istringstream in(l[i]);
+    for (double v = 0; in >> v;) all.push_back(v);
+  }
+  if (m <= 1) {
+    for (std::size_t i = 0; i + 1 < all.size(); i += 2) p.emplace_back(all[i], all[i + 1]);
+    return p;
+  }
+  if (all.size() < n + m + n * m) return p;
+  for (std::size_t i = 0; i < n; ++i) p.emplace_back(all[i], all[n + m + n + i]);
+  return p;
+}
+
+double hartmannShape(double y) {
+  return (std::cosh(kHa) - std::cosh(kHa * (y - ka) / ka)) / (std::cosh(kHa) - 1);
+}
+
+// The profile (of a serial run) within 1 % of the centre velocity at every CV and the flow rate
+// within 1 % of the mean velocity's; returns the rate.
+double expectHartmann(const Sandbox& box, const Ran& r, const std::string& what,
+                      bool serial = true) {
+  EXPECT_EQ(r.status, 0) << what;
+  EXPECT_GT(convergedAt(box, "hart.lst"), 0) << what;
+  const double U0 = kG / (kB * kB);
+  const double uc = U0 * (1 - 1 / std::cosh(kHa));
+  const auto u =
+      serial ? profile(box.work() / "hart_ugz.dat") : std::vector<std::pair<double, double>>{};
+  EXPECT_TRUE(!serial || u.size() >= 160u) << what;
+  for (const auto& [y, v] : u) {
+    if (y <= 0 || y >= 2 * ka) continue;
+    EXPECT_NEAR(v / uc, hartmannShape(y), 0.01) << what << " y " << y;
+  }
+  const Lines lst = readlines(box.work() / "hart.lst");
+  const double rate = listed(lst, " FlowRate=");
+  const double mean = U0 * (1 - std::tanh(kHa) / kHa);
+  EXPECT_NEAR(rate / (2 * ka * kDepth), mean, 0.01 * mean) << what;
+  return rate;
+}
+
+TEST(MHDHartmann, StructuredCellWiseForceWithOneSpanCV) {
+  Sandbox box("mhd_hartmann_cellwise");
+  Hartmann h;
+  h.balanced = false;
+  expectHartmann(box, runHartmann(box, h), "cell-wise");
+}
+
+TEST(MHDHartmann, StructuredBalancedForceWithAPeriodicSpanOnOneAndFourProcesses) {
+  Sandbox serial("mhd_hartmann_balanced"), split("mhd_hartmann_balanced_np4");
+  Hartmann h;
+  h.span = 2;
+  const double q = expectHartmann(serial, runHartmann(serial, h), "balanced");
+  h.parall = "TypeSplit = 2\nNoSubDomX = 4\n";
+  const double q4 = expectHartmann(split, runHartmann(split, h, 4), "balanced, 4 processes", false);
+  EXPECT_NEAR(q4, q, 1e-6 * q);
+}
+
+}  // namespace
