@@ -8,13 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/run/acMain.h"
+#include "core/run/acRun.h"
 #include "core/runtests/cavityrun.h"
 #include "core/runtests/sandbox.h"
+#include "core/testing/hctest.h"
+#include "omodels/omModels.h"
 
 namespace {
 
@@ -153,6 +158,43 @@ TEST(MHDHartmann, StructuredBalancedForceWithAPeriodicSpanOnOneAndFourProcesses)
   h.parall = "TypeSplit = 2\nNoSubDomX = 4\n";
   const double q4 = expectHartmann(split, runHartmann(split, h, 4), "balanced, 4 processes", false);
   EXPECT_NEAR(q4, q, 1e-6 * q);
+}
+
+}  // namespace
+
+namespace {
+
+// The octree run: the flow rate of the programs on 1 and 4 processes; the profile from the
+// cells of the same case solved in this process.
+TEST(MHDHartmann, OctreeBalancedForceOnOneAndFourProcesses) {
+  Sandbox serial("mhd_hartmann_octree"), split("mhd_hartmann_octree_np4");
+  Hartmann h;
+  h.octree = true;
+  h.span = 2;
+  const double q = expectHartmann(serial, runHartmann(serial, h), "octree", false);
+  const double q4 = expectHartmann(split, runHartmann(split, h, 4), "octree, 4 processes", false);
+  EXPECT_NEAR(q4, q, 1e-6 * q);
+
+  ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
+  hc::HcContext c;
+  c.models.folders = {hc::registerOtherModels};
+  {
+    hctest::InFolder here(serial.work());
+    c.args = {"hart.kid"};
+    testing::internal::CaptureStdout();
+    hc::acSolverInit(c);
+    hc::acRunTakeSettings(c);
+    hc::acRunCase(c);
+    testing::internal::GetCapturedStdout();
+  }
+  const hc::UskGrid& g = c.ugrid.grid;
+  const double uc = kG / (kB * kB) * (1 - 1 / std::cosh(kHa));
+  ASSERT_GE(g.IsCVL, 640);
+  for (hc::i32 cell = g.IsCVF; cell <= g.IsCVL; ++cell) {
+    const double y = g.cells(cell).Centre[0];
+    EXPECT_NEAR(c.fields.usF8(cell, c.cas.PhiIdx.IUGZ) / uc, hartmannShape(y), 0.01)
+        << "cell " << cell << " x " << y;
+  }
 }
 
 }  // namespace

@@ -206,13 +206,14 @@ TEST(OmFamily, AStopAtStartUpFinishesEachModelOnce) {
   }
 }
 
-TEST(OmFamily, TheBuiltFamilyRegistersItsCheckParticlesAndFans) {
+TEST(OmFamily, TheBuiltFamilyRegistersItsCheckParticlesFansAndMHD) {
   AcModelRegistry r;
   registerOtherModels(r, AcCase{});
-  ASSERT_EQ(r.models.size(), 3u);
+  ASSERT_EQ(r.models.size(), 4u);
   EXPECT_EQ(r.models[0]->name(), "omReadModels");
   EXPECT_EQ(r.models[1]->name(), "omDPM");
   EXPECT_EQ(r.models[2]->name(), "omFan");
+  EXPECT_EQ(r.models[3]->name(), "omMHD");
 }
 
 // ---- the set-up stops --------------------------------------------------------------------
