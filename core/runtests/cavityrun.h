@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <span>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,6 +80,19 @@ inline void compileCavity(const Sandbox& s,
 
 inline Ran runCavity(const Sandbox& s, int ranks) {
   return s.run(kHydrocore, ranks > 0 ? Lines{"cavity.kid", "-p:"} : Lines{"cavity.kid"}, ranks);
+}
+
+// The value after `label` on the last listing line that has it (NaN when none).
+inline double listed(const Lines& lst, const std::string& label) {
+  for (auto l = lst.rbegin(); l != lst.rend(); ++l) {
+    const std::size_t at = l->find(label);
+    if (at == std::string::npos) continue;
+    std::istringstream in(l->substr(at + label.size()));
+    double v = std::nan("");
+    in >> v;
+    return v;
+  }
+  return std::nan("");
 }
 
 // The sweep at which the steady run's listing reports convergence (message 71), or 0 when

@@ -72,17 +72,6 @@ std::string listedLine(const Lines& lst, const std::string& label) {
   return "";
 }
 
-// The value that follows `label` on that line (NaN when there is none).
-double listed(const Lines& lst, const std::string& label) {
-  const std::string l = listedLine(lst, label);
-  const std::size_t at = l.find(label);
-  if (at == std::string::npos) return std::nan("");
-  std::istringstream in(l.substr(at + label.size()));
-  double v = std::nan("");
-  in >> v;
-  return v;
-}
-
 // The largest value of a profile file of the section: a one-dimensional file (count, then
 // coordinate and value per line) or a two-dimensional one (the sizes, the coordinates, then
 // the values).

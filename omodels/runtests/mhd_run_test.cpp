@@ -80,19 +80,6 @@ Ran runHartmann(Sandbox& box, const Hartmann& h, int ranks = 0) {
   return box.run(kHydrocore, ranks > 0 ? Lines{"hart.kid", "-p:"} : Lines{"hart.kid"}, ranks);
 }
 
-// The value after `label` on the last listing line that has it (NaN when none).
-double listed(const Lines& lst, const std::string& label) {
-  for (auto l = lst.rbegin(); l != lst.rend(); ++l) {
-    const std::size_t at = l->find(label);
-    if (at == std::string::npos) continue;
-    std::istringstream in(l->substr(at + label.size()));
-    double v = std::nan("");
-    in >> v;
-    return v;
-  }
-  return std::nan("");
-}
-
 // The profile file of UGZ across the channel (serial runs): after the counts n (and m), n lines
 // of coordinate and value, or, with a span of m > 1, the n coordinates, the m span coordinates and
 // the n·m values, the first index fastest; the span's first inner row is taken.

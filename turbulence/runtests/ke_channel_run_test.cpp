@@ -95,19 +95,6 @@ Ran runChannel(Sandbox& box, const Channel& ch, int ranks = 0) {
   return box.run(kHydrocore, ranks > 0 ? Lines{"chan.kid", "-p:"} : Lines{"chan.kid"}, ranks);
 }
 
-// The value after `label` on the last listing line that has it (NaN when none).
-double listed(const Lines& lst, const std::string& label) {
-  for (auto l = lst.rbegin(); l != lst.rend(); ++l) {
-    const std::size_t at = l->find(label);
-    if (at == std::string::npos) continue;
-    std::istringstream in(l->substr(at + label.size()));
-    double v = std::nan("");
-    in >> v;
-    return v;
-  }
-  return std::nan("");
-}
-
 // The last y+ row of the wall patch `name`: RetN and YPLUS ranges.
 std::vector<double> yplusRow(const Lines& lst, const std::string& name) {
   std::string key = name;
