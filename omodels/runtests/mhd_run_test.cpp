@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/acIO.h"
 #include "core/run/acMain.h"
 #include "core/run/acRun.h"
 #include "core/runtests/cavityrun.h"
@@ -33,6 +34,8 @@ struct Hartmann {
   bool balanced = true;
   int span = 1;  // CVs across the span (periodic when above 1)
   std::string parall = "TypeSplit = 1\n";
+  std::string special;  // further [Special Data] lines
+  double phie0 = 0;     // the initial potential
 };
 
 std::string hartmannK(const Hartmann& h) {
@@ -46,11 +49,13 @@ std::string hartmannK(const Hartmann& h) {
     << (cyclicSpan ? "IsCycleBCY = T\n" : "") << "IsSteady = T\n"
     << "[Special Data]\nI(\"StepDPDZ\") = 1\nL(\"CreateDevVel\") = T\n"
     << "L(\"MHD.IsBalanceSRC\") = " << (h.balanced ? "T" : "F") << "\n"
-    << (h.octree ? "R(\"CorrEpsStopLES\") = 1.0E-4\n" : "")
+    << (h.octree ? "R(\"CorrEpsStopLES\") = 1.0E-4\n" : "") << h.special
     << "[PHI Variables]\nUsed(PF, UGX, UGY, UGZ, PHIE)\nSolved(\"PF\") = F\n"
        "Solved(\"UGX\") = F\nSolved(\"UGY\") = F\n"
        "LConv(\"PHIE\") = F\nTypeDiff(\"PHIE\") = 3\nNamDiff(\"PHIE\") = \"ESigma\"\n"
-       "Init(\"UGZ\") = 0\nInit(\"PHIE\") = 0\n"
+       "Init(\"UGZ\") = 0\nInit(\"PHIE\") = "
+    << h.phie0
+    << "\n"
        "Relax(\"UGZ\") = 0.9\nMaxIter(\"UGZ\") = 200\nMaxIter(\"PHIE\") = 200\n"
        "[Solver]\nMaxSweep = 2000\nEps = 1.0E-7\n"
     << "[XR Grid]\nZone(1) = H, 160, 1, 1\n"
@@ -152,12 +157,15 @@ TEST(MHDHartmann, StructuredBalancedForceWithAPeriodicSpanOnOneAndFourProcesses)
 namespace {
 
 // The octree run: the flow rate of the programs on 1 and 4 processes; the profile from the
-// cells of the same case solved in this process.
+// cells of the same case solved in this process, where the potential, started at 5 and solved
+// last, is held at 0 in the pressure reference cell (IsStrongZeroPHIE).
 TEST(MHDHartmann, OctreeBalancedForceOnOneAndFourProcesses) {
   Sandbox serial("mhd_hartmann_octree"), split("mhd_hartmann_octree_np4");
   Hartmann h;
   h.octree = true;
   h.span = 2;
+  h.special = "L(\"IsStrongZeroPHIE\") = T\n";
+  h.phie0 = 5;
   const double q = expectHartmann(serial, runHartmann(serial, h), "octree", false);
   const double q4 = expectHartmann(split, runHartmann(split, h, 4), "octree, 4 processes", false);
   EXPECT_NEAR(q4, q, 1e-6 * q);
@@ -177,6 +185,9 @@ TEST(MHDHartmann, OctreeBalancedForceOnOneAndFourProcesses) {
   const hc::UskGrid& g = c.ugrid.grid;
   const double uc = kG / (kB * kB) * (1 - 1 / std::cosh(kHa));
   ASSERT_GE(g.IsCVL, 640);
+  const hc::i32 ref = c.solver.Set.IDCVpfZERO, iphie = hc::acFindPhi(c.cas, c.tools.os, "PHIE");
+  ASSERT_GT(ref, 0);
+  EXPECT_NEAR(c.fields.usF8(ref, iphie), 0.0, 1e-12);
   for (hc::i32 cell = g.IsCVF; cell <= g.IsCVL; ++cell) {
     const double y = g.cells(cell).Centre[0];
     EXPECT_NEAR(c.fields.usF8(cell, c.cas.PhiIdx.IUGZ) / uc, hartmannShape(y), 0.01)
