@@ -20,6 +20,7 @@
 #include "core/runtests/cavityrun.h"
 #include "core/runtests/sandbox.h"
 #include "core/testing/hctest.h"
+#include "omodels/omMHD.h"
 #include "omodels/omModels.h"
 
 namespace {
@@ -193,6 +194,85 @@ TEST(MHDHartmann, OctreeBalancedForceOnOneAndFourProcesses) {
     EXPECT_NEAR(c.fields.usF8(cell, c.cas.PhiIdx.IUGZ) / uc, hartmannShape(y), 0.01)
         << "cell " << cell << " x " << y;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Starts the compiled case of the sandbox in this process (the models registered) and returns
+// the MHD model.
+hc::OmMHDModel* startHere(hc::HcContext& c, const Sandbox& s, const std::string& kid) {
+  ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
+  c.models.folders = {hc::registerOtherModels};
+  hctest::InFolder here(s.work());
+  c.args = {kid};
+  testing::internal::CaptureStdout();
+  hc::acSolverInit(c);
+  testing::internal::GetCapturedStdout();
+  for (const auto& m : c.models.models)
+    if (auto* p = dynamic_cast<hc::OmMHDModel*>(m.get())) return p;
+  return nullptr;
+}
+
+// A box of 4 × 3 × 3 CVs with walls all round: a linear PHIE (the boundary nodes continuing it)
+// and a uniform velocity give the uniform current σ(E + u × B) in every CV, the CVs at the
+// boundary included; "iJX" ... and "iBX" ... receive J and B.
+TEST(MHDStructuredFields, AUniformCurrentIsReproducedInEveryCV) {
+  Sandbox s("mhd_uniform_current");
+  Hartmann h;
+  std::string k = hartmannK(h);
+  const auto swap = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = k.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    k.replace(at, from.size(), to);
+  };
+  swap("Zone(1) = H, 160, 1, 1", "Zone(1) = H, 4, 1, 1");
+  swap("[YFI Grid]\nZone(1) = 0.1, 1, 1, 1", "[YFI Grid]\nZone(1) = 0.6, 3, 1, 1");
+  swap("[ZZ Grid]\nZone(1) = 0.1, 1, 1, 1", "[ZZ Grid]\nZone(1) = 0.3, 3, 1, 1");
+  swap("BCX = 20", "variant(BCY, BCZ)\nBCX = 0.5\nBCY = -1\nBCZ = 2");
+  swap("PROP(\"Water.ESigma\") = 1", "PROP(\"Water.ESigma\") = 3");
+  swap("[User Variables]\n", "[User Variables]\nUsed(iJX, iJY, iJZ, iBX, iBY, iBZ)\n");
+  s.file("box.k", k);
+  ASSERT_EQ(s.run(kCasebuild, {"box.k", "-nologo", "-nogenf90"}).status, 2);
+  hc::HcContext c;
+  hc::OmMHDModel* m = startHere(c, s, "hart.kid");
+  ASSERT_NE(m, nullptr);
+  ASSERT_TRUE(m->state.IsMHD);
+  const hc::StkGridState& g = c.stk;
+  const std::array<double, 3> grad{0.7, -0.4, 1.3}, u{0.2, -0.6, 0.9};
+  const std::array<float, 3> B{0.5f, -1.0f, 2.0f};
+  double* phi = c.views.F8.column(m->state.iPHIE).data;
+  for (hc::i32 iz = g.R[2].IDF; iz <= g.R[2].IDL; ++iz)
+    for (hc::i32 iy = g.R[1].IDF; iy <= g.R[1].IDL; ++iy)
+      for (hc::i32 ix = g.R[0].IDF; ix <= g.R[0].IDL; ++ix) {
+        const hc::Idx p = g.held(ix, iy, iz);
+        phi[p] = grad[0] * g.g.x(ix) + grad[1] * g.g.y(iy) + grad[2] * g.g.z(iz);
+        for (std::size_t d = 0; d < 3; ++d) c.views.F8.column(m->state.UG[d]).data[p] = u[d];
+      }
+  hc::mdCalcE(c, m->state);
+  hc::mdCalcJ(c, m->state);
+  const std::array<double, 3> uxb = hc::mdCross(u, B);
+  const std::array<hc::i32, 3> iJ{hc::acFindUserVar(c.cas, c.tools.os, "iJX"),
+                                  hc::acFindUserVar(c.cas, c.tools.os, "iJY"),
+                                  hc::acFindUserVar(c.cas, c.tools.os, "iJZ")};
+  const std::array<hc::i32, 3> iB{hc::acFindUserVar(c.cas, c.tools.os, "iBX"),
+                                  hc::acFindUserVar(c.cas, c.tools.os, "iBY"),
+                                  hc::acFindUserVar(c.cas, c.tools.os, "iBZ")};
+  int cvs = 0;
+  for (hc::i32 iz = g.R[2].ISF; iz <= g.R[2].ISL; ++iz)
+    for (hc::i32 iy = g.R[1].ISF; iy <= g.R[1].ISL; ++iy)
+      for (hc::i32 ix = g.R[0].ISF; ix <= g.R[0].ISL; ++ix, ++cvs) {
+        const std::size_t p = static_cast<std::size_t>(g.held(ix, iy, iz));
+        for (std::size_t d = 0; d < 3; ++d) {
+          const double want = 3 * (-grad[d] + uxb[d]);
+          EXPECT_NEAR(m->state.E[d][p], -grad[d], 1e-5) << ix << iy << iz << " " << d;
+          EXPECT_NEAR(m->state.J[d][p], want, 1e-5 * 10) << ix << iy << iz << " " << d;
+          EXPECT_NEAR(c.views.F4.column(iJ[d]).data[p], want, 1e-4) << d;
+          EXPECT_EQ(c.views.F4.column(iB[d]).data[p], B[d]) << d;
+        }
+      }
+  EXPECT_EQ(cvs, 36);
 }
 
 }  // namespace
