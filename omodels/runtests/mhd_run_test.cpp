@@ -276,3 +276,63 @@ TEST(MHDStructuredFields, AUniformCurrentIsReproducedInEveryCV) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same on the octree (4 × 3 × 2 cells, periodic along Z, the potential constant along Z,
+// no walls): the cell gradients exact and the boundary values of PHIE continuing it,
+// J = σ(E + u × B) in every cell, the cells at the boundary included.
+TEST(MHDOctreeFields, AUniformCurrentIsReproducedInEveryCell) {
+  Sandbox s("mhd_uniform_current_octree");
+  Hartmann h;
+  h.octree = true;
+  std::string k = hartmannK(h);
+  const auto swap = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = k.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    k.replace(at, from.size(), to);
+  };
+  swap("Zone(1) = H, 160, 1, 1", "Zone(1) = H, 4, 1, 1");
+  swap("[YFI Grid]\nZone(1) = 0.1, 1, 1, 1", "[YFI Grid]\nZone(1) = 0.6, 3, 1, 1");
+  swap("BCX = 20", "variant(BCY, BCZ)\nBCX = 0.5\nBCY = -1\nBCZ = 2");
+  swap("PROP(\"Water.ESigma\") = 1", "PROP(\"Water.ESigma\") = 3");
+  // No walls (the faces of a wall, flag 0x1000, carry no u × B): the patches become plain
+  // boundary surfaces.
+  swap("PATCH(Wall, 3,", "PATCH(Wall, 4,");
+  swap("PATCH(Low, 3,", "PATCH(Low, 4,");
+  s.file("box.k", k);
+  ASSERT_EQ(s.run(kCasebuild, {"box.k", "-nologo", "-nogenf90"}).status, 2);
+  hc::HcContext c;
+  hc::OmMHDModel* m = startHere(c, s, "hart.kid");
+  ASSERT_NE(m, nullptr);
+  hc::OmMHDState& st = m->state;
+  const hc::UskGrid& g = c.ugrid.grid;
+  const std::array<double, 3> grad{0.7, -0.4, 0}, u{0.2, -0.6, 0.9};
+  const std::array<float, 3> B{0.5f, -1.0f, 2.0f};
+  const auto linear = [&](const hc::UskVec3& x) { return grad[0] * x[0] + grad[1] * x[1]; };
+  for (hc::i32 cell = g.IpCVF; cell <= g.IpCVL; ++cell) {
+    c.fields.usF8(cell, st.iPHIE) = linear(g.cells(cell).Centre);
+    for (std::size_t d = 0; d < 3; ++d) {
+      c.fields.usF8(cell, st.UG[d]) = u[d];
+      for (int j = 1; j <= 3; ++j) {
+        c.fields.clgrad(j, cell, st.UG[d]) = 0;
+        c.fields.clgrad(j, cell, st.iPHIE) = grad[static_cast<std::size_t>(j - 1)];
+      }
+    }
+  }
+  for (hc::i32 b = 1; b <= g.IFBS_L; ++b) c.fields.usFBV(b, st.iPHIE) = linear(g.facebs(b).Centre);
+  hc::usmdCalcE(c, st);
+  hc::usmdCalcJ(c, st);
+  const std::array<double, 3> uxb = hc::mdCross(u, B);
+  ASSERT_EQ(g.IsCVL - g.IsCVF + 1, 24);
+  for (hc::i32 cell = g.IsCVF; cell <= g.IsCVL; ++cell) {
+    const std::size_t p = static_cast<std::size_t>(cell - g.IpCVF);
+    for (std::size_t d = 0; d < 3; ++d) {
+      const double want = 3 * (-grad[d] + uxb[d]);
+      EXPECT_NEAR(st.E[d][p], -grad[d], 1e-12) << cell << " " << d;
+      EXPECT_NEAR(st.J[d][p], want, 1e-5 * 10) << cell << " " << d;
+    }
+  }
+}
+
+}  // namespace
