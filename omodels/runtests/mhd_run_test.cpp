@@ -215,12 +215,13 @@ hc::OmMHDModel* startHere(hc::HcContext& c, const Sandbox& s, const std::string&
   return nullptr;
 }
 
-// A box of 4 × 3 × 3 CVs with walls all round: a linear PHIE (the boundary nodes continuing it)
-// and a uniform velocity give the uniform current σ(E + u × B) in every CV, the CVs at the
-// boundary included; "iJX" ... and "iBX" ... receive J and B.
-TEST(MHDStructuredFields, AUniformCurrentIsReproducedInEveryCV) {
-  Sandbox s("mhd_uniform_current");
+// The box of the field tests compiled in the sandbox: 4 × 3 CVs across X and Y and along Z 3
+// (structured, walls at both ends of X) or 2 (octree, periodic; the ends of X plain boundary
+// surfaces, as the faces of a wall, flag 0x1000, carry no u × B); σ 3, B (0.5, −1, 2); the
+// user variables iJX ... and iBX ...
+void compileBox(const Sandbox& s, bool octree) {
   Hartmann h;
+  h.octree = octree;
   std::string k = hartmannK(h);
   const auto swap = [&](const std::string& from, const std::string& to) {
     const std::size_t at = k.find(from);
@@ -229,12 +230,24 @@ TEST(MHDStructuredFields, AUniformCurrentIsReproducedInEveryCV) {
   };
   swap("Zone(1) = H, 160, 1, 1", "Zone(1) = H, 4, 1, 1");
   swap("[YFI Grid]\nZone(1) = 0.1, 1, 1, 1", "[YFI Grid]\nZone(1) = 0.6, 3, 1, 1");
-  swap("[ZZ Grid]\nZone(1) = 0.1, 1, 1, 1", "[ZZ Grid]\nZone(1) = 0.3, 3, 1, 1");
+  if (!octree) swap("[ZZ Grid]\nZone(1) = 0.1, 1, 1, 1", "[ZZ Grid]\nZone(1) = 0.3, 3, 1, 1");
   swap("BCX = 20", "variant(BCY, BCZ)\nBCX = 0.5\nBCY = -1\nBCZ = 2");
   swap("PROP(\"Water.ESigma\") = 1", "PROP(\"Water.ESigma\") = 3");
   swap("[User Variables]\n", "[User Variables]\nUsed(iJX, iJY, iJZ, iBX, iBY, iBZ)\n");
+  if (octree) {
+    swap("PATCH(Wall, 3,", "PATCH(Wall, 4,");
+    swap("PATCH(Low, 3,", "PATCH(Low, 4,");
+  }
   s.file("box.k", k);
   ASSERT_EQ(s.run(kCasebuild, {"box.k", "-nologo", "-nogenf90"}).status, 2);
+}
+
+// A box of 4 × 3 × 3 CVs with walls all round: a linear PHIE (the boundary nodes continuing it)
+// and a uniform velocity give the uniform current σ(E + u × B) in every CV, the CVs at the
+// boundary included; "iJX" ... and "iBX" ... receive J and B.
+TEST(MHDStructuredFields, AUniformCurrentIsReproducedInEveryCV) {
+  Sandbox s("mhd_uniform_current");
+  compileBox(s, false);
   hc::HcContext c;
   hc::OmMHDModel* m = startHere(c, s, "hart.kid");
   ASSERT_NE(m, nullptr);
@@ -279,29 +292,12 @@ TEST(MHDStructuredFields, AUniformCurrentIsReproducedInEveryCV) {
 
 namespace {
 
-// The same on the octree (4 × 3 × 2 cells, periodic along Z, the potential constant along Z,
-// no walls): the cell gradients exact and the boundary values of PHIE continuing it,
-// J = σ(E + u × B) in every cell, the cells at the boundary included.
+// The same on the octree (4 × 3 × 2 cells, periodic along Z, the potential constant along Z): the
+// cell gradients exact and the boundary values of PHIE continuing it, J = σ(E + u × B) in every
+// cell, the cells at the boundary included.
 TEST(MHDOctreeFields, AUniformCurrentIsReproducedInEveryCell) {
   Sandbox s("mhd_uniform_current_octree");
-  Hartmann h;
-  h.octree = true;
-  std::string k = hartmannK(h);
-  const auto swap = [&](const std::string& from, const std::string& to) {
-    const std::size_t at = k.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    k.replace(at, from.size(), to);
-  };
-  swap("Zone(1) = H, 160, 1, 1", "Zone(1) = H, 4, 1, 1");
-  swap("[YFI Grid]\nZone(1) = 0.1, 1, 1, 1", "[YFI Grid]\nZone(1) = 0.6, 3, 1, 1");
-  swap("BCX = 20", "variant(BCY, BCZ)\nBCX = 0.5\nBCY = -1\nBCZ = 2");
-  swap("PROP(\"Water.ESigma\") = 1", "PROP(\"Water.ESigma\") = 3");
-  // No walls (the faces of a wall, flag 0x1000, carry no u × B): the patches become plain
-  // boundary surfaces.
-  swap("PATCH(Wall, 3,", "PATCH(Wall, 4,");
-  swap("PATCH(Low, 3,", "PATCH(Low, 4,");
-  s.file("box.k", k);
-  ASSERT_EQ(s.run(kCasebuild, {"box.k", "-nologo", "-nogenf90"}).status, 2);
+  compileBox(s, true);
   hc::HcContext c;
   hc::OmMHDModel* m = startHere(c, s, "hart.kid");
   ASSERT_NE(m, nullptr);
