@@ -70,6 +70,11 @@ class FirstPaint : public QObject {
 
 class MainWindow : public ::testing::Test {
  protected:
+  // Each test its own ini file: the tests run side by side.
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    env.set("HOME", dir.path());
+  }
   // A copy of the real run's case in the test's folder.
   QString CopyCase(const QString& run) {
     const QString to = dir.filePath(run);
@@ -83,6 +88,7 @@ class MainWindow : public ::testing::Test {
   }
   guitest::RecordingServices services;
   QTemporaryDir dir;
+  guitest::EnvGuard env;
 };
 
 TEST_F(MainWindow, StartsWithTheCaseOnceTheWindowIsPainted) {
