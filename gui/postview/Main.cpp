@@ -20,6 +20,7 @@
 #include "gui/common/CamDlg.h"
 #include "gui/common/kvConfig.h"
 #include "gui/common/kvServices.h"
+#include "gui/postview/GrdDlg.h"
 #include "gui/postview/aFileUtil.h"
 #include "gui/postview/aSchemes.h"
 
@@ -247,9 +248,14 @@ void TMainForm::OpenButtonClick() {
   if (!file.isEmpty()) OpenCase(file);
 }
 
-// The result windows open here as they come: the grid window, the vector and field windows,
-// the user variables, the micro level and the particle tracks.
-void TMainForm::GridButtonClick() {}
+void TMainForm::GridButtonClick() {
+  if (!Context.CurrentDoc) return;
+  TGridDialog dialog(Context, this);
+  dialog.Execute();
+}
+
+// The other result windows open here as they come: the vector and field windows, the user
+// variables, the micro level and the particle tracks.
 void TMainForm::VectorButtonClick() {}
 void TMainForm::FieldButtonClick() {}
 void TMainForm::UserButtonClick() {}
