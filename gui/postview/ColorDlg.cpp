@@ -13,6 +13,7 @@
 
 #include "gui/common/kvColorChoice.h"
 #include "gui/common/kvConfigStore.h"
+#include "gui/postview/aDlgButtons.h"
 
 namespace fieldscope {
 
@@ -57,15 +58,7 @@ TColorsDialog::TColorsDialog(const QFont& dialogFont, QWidget* parent) : QDialog
   DrawGrid1->horizontalHeader()->setStretchLastSection(true);
   DrawGrid1->verticalHeader()->setDefaultSectionSize(int(std::lround(1.4 * m.height())));
   connect(DrawGrid1, &QTableWidget::cellDoubleClicked, this, &TColorsDialog::ColSelClick);
-  OKBtn = new QPushButton("OK");
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton("Cancel");
-  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(CancelBtn);
+  QHBoxLayout* buttons = OkCancelRow(*this, OKBtn, CancelBtn);
   auto* top = new QVBoxLayout(this);
   top->addWidget(DrawGrid1);
   top->addLayout(buttons);

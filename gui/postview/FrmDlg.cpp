@@ -14,6 +14,7 @@
 
 #include "gui/common/CamDlg.h"
 #include "gui/common/kvFormat.h"
+#include "gui/postview/aDlgButtons.h"
 
 namespace fieldscope {
 
@@ -85,18 +86,10 @@ TFormatDialog::TFormatDialog(QWidget* parent) : QDialog(parent) {
     RGItems->addButton(b, id++);
     items->addWidget(b);
   }
-  OKBtn = new QPushButton("OK");
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton("Cancel");
-  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(LenEdit, &QSpinBox::valueChanged, this, &TFormatDialog::LenEditChange);
   connect(DigEdit, &QSpinBox::valueChanged, this, &TFormatDialog::DigEditChange);
   connect(RGItems, &QButtonGroup::idClicked, this, &TFormatDialog::RGClick);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(CancelBtn);
+  QHBoxLayout* buttons = OkCancelRow(*this, OKBtn, CancelBtn);
   auto* top = new QVBoxLayout(this);
   top->addWidget(GroupBox1);
   top->addLayout(parts);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "gui/common/kvColorChoice.h"
+#include "gui/postview/aDlgButtons.h"
 
 namespace fieldscope {
 
@@ -53,16 +54,8 @@ TFunDialog::TFunDialog(const QFont& dialogFont, QWidget* parent) : QDialog(paren
   add("Номер маркера:", MarkerEdit);
   add("Толшина линии:", LineEdit);
   add("Цвет диаграммы :", CCBar);
-  OKBtn = new QPushButton("OK");
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton("Cancel");
-  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(FontEditButton, &QToolButton::clicked, this, &TFunDialog::FontEditButtonClick);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(CancelBtn);
+  QHBoxLayout* buttons = OkCancelRow(*this, OKBtn, CancelBtn);
   auto* top = new QVBoxLayout(this);
   top->addLayout(g);
   top->addLayout(buttons);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "gui/common/kvFormat.h"
+#include "gui/postview/aDlgButtons.h"
 #include "gui/postview/aDoc.h"
 
 namespace fieldscope {
@@ -46,15 +47,7 @@ TZoomDialog::TZoomDialog(QWidget* parent) : QDialog(parent) {
     p.setRetainSizeWhenHidden(true);
     (*e)->setSizePolicy(p);
   }
-  OKBtn = new QPushButton("OK");
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton("Cancel");
-  connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });
-  connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(CancelBtn);
+  QHBoxLayout* buttons = OkCancelRow(*this, OKBtn, CancelBtn);
   auto* top = new QVBoxLayout(this);
   top->addLayout(grid);
   top->addStretch();
@@ -158,7 +151,7 @@ bool TZoomDialog::Execute(const TADoc& doc, const QFont& dialogFont, std::int32_
   Doc_ = &doc;
   std::int32_t* bounds[6] = {&ix1, &ix2, &iy1, &iy2, &iz1, &iz2};
   for (std::size_t r = 0; r < 6; ++r) SetupBound(Rows_[r], *bounds[r]);
-  const bool ok = exec() == 1;
+  const bool ok = exec() == QDialog::Accepted;
   if (ok)
     for (std::size_t r = 0; r < 6; ++r) *bounds[r] = ReadBound(Rows_[r]);
   Doc_ = nullptr;

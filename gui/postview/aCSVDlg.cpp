@@ -21,6 +21,7 @@
 #include "gui/common/kvFormat.h"
 #include "gui/common/kvServices.h"
 #include "gui/postview/FrmDlg.h"
+#include "gui/postview/aDlgButtons.h"
 #include "gui/postview/aFileUtil.h"
 
 namespace fieldscope {
@@ -112,11 +113,6 @@ TACSVDialog::TACSVDialog(QWidget* parent) : QDialog(parent) {
   CharRG = RadioGroup("Символ-разделитель", {"запятая", "точка с запятой", "пробел", "табуляция"},
                       CharItems);
   ExtRG = RadioGroup("Расширение файла", {"CSV", "TXT", "PRN", "DAT"}, ExtItems);
-  OKBtn = new QPushButton("OK");
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton("Cancel");
-  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(FileButton, &QToolButton::clicked, this, &TACSVDialog::FileButtonClick);
   connect(FEdit1Button, &QToolButton::clicked, this, [this] { FEdit1ButtonClick(FEdit1); });
   connect(FEdit2Button, &QToolButton::clicked, this, [this] { FEdit1ButtonClick(FEdit2); });
@@ -127,10 +123,7 @@ TACSVDialog::TACSVDialog(QWidget* parent) : QDialog(parent) {
   auto* choices = new QHBoxLayout;
   choices->addWidget(CharRG);
   choices->addWidget(ExtRG);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(CancelBtn);
+  QHBoxLayout* buttons = OkCancelRow(*this, OKBtn, CancelBtn);
   auto* top = new QVBoxLayout(this);
   top->addLayout(file);
   top->addLayout(columns);
