@@ -29,6 +29,7 @@
 #include "gui/common/kvFormat.h"
 #include "gui/common/testing/kvGuiTest.h"
 #include "gui/postview/GrdDlg.h"
+#include "gui/postview/tests/docGrid.h"
 #include "gui/scene/aGLScene.h"
 #include "gui/scene/aGridSlab.h"
 
@@ -217,6 +218,109 @@ TEST_F(GridWindow, PngExportAndAFailedWrite) {
     ASSERT_EQ(services.messages.boxes.size(), 1u);
     EXPECT_TRUE(services.messages.boxes[0].text.startsWith("Ошибка записи файла\n" + bad));
     EXPECT_TRUE(g.isVisible());
+  });
+}
+
+TEST_F(GridWindow, SlabAcrossXFollowsOnlyItsOwnSpinEdit) {
+  context.CurrentDoc = std::make_unique<TADoc>();
+  TADoc& d = *context.CurrentDoc;
+  MakeStructured(d, Cells(5, 1), Cells(4, 1), Cells(3, 1));
+  d.GridLoaded = true;
+  d.SceneBoxX = 5;
+  d.SceneBoxY = 4;
+  d.SceneBoxZ = 3;
+  d.SlabAxis = 1;
+  d.SlabPos = 2;
+  Run([&](TGridDialog& g) {
+    EXPECT_TRUE(g.YZRB->isChecked());
+    for (QRadioButton* r : {g.YZRB, g.XZRB, g.XYRB}) EXPECT_TRUE(r->isEnabled());
+    EXPECT_EQ(g.ISpinEdit->minimum(), 2);
+    EXPECT_EQ(g.ISpinEdit->maximum(), 4);
+    EXPECT_EQ(g.JSpinEdit->value(), 2);
+    g.JSpinEdit->setValue(3);
+    EXPECT_EQ(d.SlabAxis, 1);
+    EXPECT_EQ(d.SlabPos, 2);
+    EXPECT_EQ(g.GridSlab->Index, 2);
+    EXPECT_EQ(g.YEdit->text(), "2.5");
+    EXPECT_EQ(g.InfoMemo->toPlainText(), d.CellDescription(2, 3, 2).join('\n'));
+    const scene::TAPoint4 m = g.Scene->MarkerPoint;
+    EXPECT_FLOAT_EQ(m.x, 1.5f);
+    EXPECT_FLOAT_EQ(m.y, 2.5f);
+    EXPECT_FLOAT_EQ(m.z, 1.5f);
+    g.ISpinEdit->setValue(4);
+    EXPECT_EQ(d.SlabPos, 4);
+    EXPECT_EQ(g.GridSlab->Axis, 1);
+    EXPECT_EQ(g.GridSlab->Index, 4);
+    EXPECT_EQ(g.XEdit->text(), "3.5");
+    // Another plane: the slab across Z at the probe's k.
+    g.XYRB->click();
+    EXPECT_EQ(d.SlabAxis, 3);
+    EXPECT_EQ(d.SlabPos, g.KSpinEdit->value());
+  });
+}
+
+TEST_F(GridWindow, CutCellCompileShowsTheLayerAndPicksByCellNumber) {
+  Open("cylindercbl", "cylinder.kgr");
+  const TADoc& d = *context.CurrentDoc;
+  ASSERT_TRUE(d.HasCBL);
+  Run([&](TGridDialog& g) {
+    EXPECT_FALSE(g.CBL_Edit->isHidden());
+    EXPECT_FALSE(g.CBL_Label->isHidden());
+    int n = 0;
+    for (int m = 1; m <= d.CellCount && !n; ++m)
+      if (d.Cells[std::size_t(m)].CBLLayer > 0) n = m;
+    ASSERT_GT(n, 0);
+    const TUSCell& c = d.Cells[std::size_t(n)];
+    g.ucEdit->setText(QString::number(n));
+    g.ucButton->click();
+    EXPECT_EQ(g.ISpinEdit->value(), c.I);
+    EXPECT_EQ(g.JSpinEdit->value(), c.J);
+    EXPECT_EQ(g.CBL_Edit->text(), QString::number(c.CBLLayer));
+    EXPECT_EQ(g.XEdit->text(), gui::kvFormat("%.5g", {double{c.Centre[0]}}));
+    EXPECT_EQ(g.InfoMemo->toPlainText(), d.CellInfoById(n).join('\n'));
+    // A click fills the cell number from the pick ray.
+    TopView(g, "grid_cylindercbl");
+    const QPoint p = Pixel(g, c.Centre[0], c.Centre[1], c.Centre[2]);
+    scene::TAPoint4 dir{}, origin{};
+    g.Scene->MouseRay(p.x(), p.y(), dir, origin);
+    const int picked = d.PickUSCell(dir, origin);
+    g.ucEdit->setText("0");
+    guitest::userClick(*g.Scene, Qt::LeftButton, p);
+    ASSERT_GT(picked, 0);
+    EXPECT_EQ(g.ucEdit->text(), QString::number(picked));
+    EXPECT_EQ(g.InfoMemo->toPlainText(), d.CellInfoById(picked).join('\n'));
+  });
+}
+
+TEST_F(GridWindow, BadCellCriteriaPaintTheirCellsRed) {
+  Open("cylinder", "cylinder.kgr");
+  const TADoc& d = *context.CurrentDoc;
+  if (d.GridVersion <= 210) GTEST_SKIP() << "grid without the criteria";
+  Run([&](TGridDialog& g) {
+    g.GridCB->click();
+    g.Scene->ShowMarker = false;
+    // the red of the X axis and its label
+    const QImage plain = TopView(g, "grid_cylinder_plain");
+    const int axisRed = guitest::countColour(plain, plain.rect(), Qt::red, 8);
+    int withBit = 0, withoutBit = 0;
+    for (int m = 1; m <= 5; ++m) {
+      SCOPED_TRACE(m);
+      // a slab cell with the criterion's bit?
+      bool flagged = false;
+      for (int k = 1; k <= d.CellCount && !flagged; ++k)
+        flagged = (d.BadCellFlags[std::size_t(k)] >> (m - 1) & 1) &&
+                  d.InObjectRange(k, d.SlabAxis, d.SlabPos);
+      g.ColorCV_CB->setCurrentIndex(m + 1);
+      g.ColorCV_CBChange();
+      EXPECT_EQ(g.GridSlab->FlagBit, m);
+      const QImage img = TopView(g, QString("grid_cylinder_bad%1").arg(m));
+      const int red = guitest::countColour(img, img.rect(), Qt::red, 8) - axisRed;
+      EXPECT_EQ(red > 0, flagged) << red;
+      (flagged ? withBit : withoutBit) += 1;
+    }
+    // the case has criteria of both kinds on this slab
+    EXPECT_GT(withBit, 0);
+    EXPECT_GT(withoutBit, 0);
   });
 }
 
