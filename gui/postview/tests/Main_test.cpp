@@ -8,11 +8,14 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <filesystem>
 
+#include "gui/common/About.h"
 #include "gui/common/testing/kvGuiTest.h"
 #include "gui/postview/aSchemes.h"
 
@@ -233,6 +236,48 @@ TEST_F(MainWindow, ClosingWritesTheCameraAndTheIniKeepsTheSettings) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   EXPECT_EQ(context.Settings.TableFormat, "%9.3f");
   EXPECT_EQ(form.size(), QSize(700, 380));
+}
+
+TEST_F(MainWindow, ColourSchemesAndTheAboutBox) {
+  TFieldscopeContext context;
+  TMainForm form(context, {});
+  gui::TAboutBox about(&form);
+  context.AboutBox = &about;
+  // Save a scheme, change a colour, load the scheme back.
+  const QString scheme = dir.filePath("my.cgl");
+  context.Settings.ColorGrid = 0x123456;
+  services.files.answers.push_back({scheme});
+  form.N9->trigger();
+  ASSERT_TRUE(QFile::exists(scheme));
+  context.Settings.ColorGrid = 0;
+  services.files.answers.push_back({scheme});
+  form.N8->trigger();
+  EXPECT_EQ(context.Settings.ColorGrid, 0x123456);
+  ASSERT_EQ(services.files.requests.size(), 2u);
+  EXPECT_EQ(services.files.requests[0].mode, gui::FileRequest::Mode::Save);
+  EXPECT_EQ(services.files.requests[1].filter, "Color схемы (*.[cC][gG][lL]);;Все файлы (*)");
+  // An unwritable scheme file: the write-failure box.
+  services.files.answers.push_back({dir.filePath("no/such/my.cgl")});
+  form.N9->trigger();
+  ASSERT_EQ(services.messages.boxes.size(), 1u);
+  EXPECT_TRUE(services.messages.boxes[0].text.startsWith("Ошибка записи файла\n"));
+  // The open dialog of grid files.
+  form.OpenButton->click();  // cancelled: nothing opens
+  EXPECT_FALSE(context.CurrentDoc);
+  EXPECT_EQ(services.files.requests.back().filter,
+            "Grid Файлы (*.KGR) (*.[kK][gG][rR]);;Все файлы (*.*) (*)");
+  services.files.answers.push_back({RealRun("heatcav", "heatcav.kgr")});
+  form.OpenItem->trigger();
+  EXPECT_TRUE(context.CurrentDoc);
+
+  guitest::OnModal box([&](QWidget& w) {
+    EXPECT_EQ(&w, &about);
+    EXPECT_EQ(about.NameApp->text(), context.Settings.EditionTitle);
+    EXPECT_EQ(about.Version->text(), "Версия " + context.Settings.EditionVersion);
+    EXPECT_EQ(about.URLLabel->text(), context.Settings.EditionLink);
+    about.OKButton->click();
+  });
+  form.N7->trigger();
 }
 
 }  // namespace
