@@ -30,7 +30,9 @@
 #include "gui/common/testing/kvGuiTest.h"
 #include "gui/postview/GrdDlg.h"
 #include "gui/postview/tests/docGrid.h"
+#include "gui/scene/aCompilePatch.h"
 #include "gui/scene/aGLScene.h"
+#include "gui/scene/aGPatch.h"
 #include "gui/scene/aGridSlab.h"
 
 namespace fieldscope {
@@ -321,6 +323,61 @@ TEST_F(GridWindow, BadCellCriteriaPaintTheirCellsRed) {
     // the case has criteria of both kinds on this slab
     EXPECT_GT(withBit, 0);
     EXPECT_GT(withoutBit, 0);
+  });
+}
+
+TEST_F(GridWindow, PatchesAndGeometryObjectsFollowTheirChecks) {
+  Open("heatcav", "heatcav.kgr");
+  const TADoc& d = *context.CurrentDoc;
+  int hot = 0;
+  for (int n = 1; n <= d.PatchCount; ++n)
+    if (d.PatchRecs[std::size_t(n)].Name == "Hot") hot = n;
+  ASSERT_GT(hot, 0);
+  const int slot = scene::PatchTypeIndex(d.Patches[std::size_t(hot) - 1].TypeCode);
+  context.Settings.PatchTypes[std::size_t(slot)].Color = 0x00FF00;  // green
+  Run([&](TGridDialog& g) {
+    scene::TAGLScene& s = *g.Scene;
+    s.ShowMarker = false;
+    g.GridCB->click();
+    // from the side of x 0: the hot wall's centre
+    const auto side = [&](const QString& name) {
+      s.SetViewAngles(3, 180, 90);
+      s.SetCentre(0.5f * d.SceneBoxX, 0.5f * d.SceneBoxY, 0.5f * d.SceneBoxZ);
+      s.FitZoom();
+      s.UpdateTransform();
+      guitest::glshot(s, name);
+      const QImage img = guitest::glshot(s, name);
+      const QPoint c = Pixel(g, 0, 0.5 * d.SceneBoxY, 0.5 * d.SceneBoxZ);
+      return img.pixelColor(c);
+    };
+    const auto green = [](const QColor& c) {
+      return c.green() > 128 && c.red() < 64 && c.blue() < 64;
+    };
+    g.SelAllButton->click();
+    EXPECT_TRUE(green(side("grid_heatcav_hot")));
+    g.ClrAllButton->click();
+    EXPECT_FALSE(green(side("grid_heatcav_no_patches")));
+    g.SelAllButton->click();
+    EXPECT_TRUE(green(side("grid_heatcav_hot_again")));
+    const QImage shown = guitest::glshot(s, "grid_heatcav_patches");
+    // edges only, then surfaces and edges
+    g.PDrawCB->setCurrentIndex(1);
+    g.PDrawCBChange();
+    EXPECT_EQ(g.Patch->Mode, 1);
+    EXPECT_EQ(g.CompilePatch->Mode, 1);
+    g.PDrawCB->setCurrentIndex(2);
+    g.PDrawCBChange();
+    EXPECT_EQ(g.Patch->Mode, 2);
+    if (d.GeoObjects.empty()) return;
+    EXPECT_EQ(g.APatchListBox->count(), int(d.GeoObjects.size()));
+    g.PatchPC->setCurrentIndex(1);
+    EXPECT_FALSE(g.Patch->Visible);
+    EXPECT_TRUE(g.CompilePatch->Visible);
+    const QImage objects = TopView(g, "grid_heatcav_objects");
+    EXPECT_NE(objects, shown);
+    g.ClrAllButton->click();
+    for (const scene::TSceneGeoObject& o : d.GeoObjects) EXPECT_FALSE(o.Shown);
+    for (const scene::TScenePatch& p : d.Patches) EXPECT_TRUE(p.Shown);
   });
 }
 
