@@ -25,10 +25,12 @@
 #include <functional>
 
 #include "gui/common/aPNGDlg.h"
+#include "gui/common/kvColorChoice.h"
 #include "gui/common/kvConfigStore.h"
 #include "gui/common/kvFormat.h"
 #include "gui/common/testing/kvGuiTest.h"
 #include "gui/postview/GrdDlg.h"
+#include "gui/postview/PatchDlg.h"
 #include "gui/postview/tests/docGrid.h"
 #include "gui/scene/aCompilePatch.h"
 #include "gui/scene/aGLScene.h"
@@ -378,6 +380,31 @@ TEST_F(GridWindow, PatchesAndGeometryObjectsFollowTheirChecks) {
     g.ClrAllButton->click();
     for (const scene::TSceneGeoObject& o : d.GeoObjects) EXPECT_FALSE(o.Shown);
     for (const scene::TScenePatch& p : d.Patches) EXPECT_TRUE(p.Shown);
+  });
+}
+
+TEST_F(GridWindow, SettingsButtonAppliesTheNewColours) {
+  Open("heatcav", "heatcav.kgr");
+  Run([&](TGridDialog& g) {
+    guitest::shot(g, "grid_window");
+    {
+      guitest::OnModal colours([&](QWidget& w) {
+        auto& p = dynamic_cast<TPatchDialog&>(w);
+        p.DomainCB->click();  // no domain frame
+        p.CCgrid->SetSelected(0x00FF00);
+        p.OKBtn->click();
+      });
+      g.SetButton->click();
+    }
+    EXPECT_FALSE(context.Settings.DrawDomainFrame);
+    EXPECT_FALSE(g.Scene->DrawDomainFrame);
+    EXPECT_EQ(context.Settings.ColorGrid, 0x00FF00);
+    EXPECT_EQ(g.GridSlab->LineColor, 0x00FF00u);
+    g.Scene->ShowMarker = false;
+    const QImage img = TopView(g, "grid_heatcav_green_lines");
+    const QRect all(0, 0, img.width(), img.height());
+    EXPECT_GT(guitest::countColour(img, all, QColor(0, 255, 0), 8), 100);
+    EXPECT_EQ(guitest::countColour(img, all, Qt::white, 8), 0);
   });
 }
 
