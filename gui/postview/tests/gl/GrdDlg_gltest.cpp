@@ -24,6 +24,7 @@
 #include <cmath>
 #include <functional>
 
+#include "gui/common/CamDlg.h"
 #include "gui/common/aPNGDlg.h"
 #include "gui/common/kvColorChoice.h"
 #include "gui/common/kvConfigStore.h"
@@ -406,6 +407,24 @@ TEST_F(GridWindow, SettingsButtonAppliesTheNewColours) {
     EXPECT_GT(guitest::countColour(img, all, QColor(0, 255, 0), 8), 100);
     EXPECT_EQ(guitest::countColour(img, all, Qt::white, 8), 0);
   });
+}
+
+TEST_F(GridWindow, CameraDialogIsBoundWhileTheWindowIsOpen) {
+  Open("heatcav", "heatcav.kgr");
+  gui::TCameraDialog camera;
+  context.CameraDialog = &camera;
+  Run([&](TGridDialog& g) {
+    EXPECT_EQ(camera.Scene(), g.Scene.get());
+    EXPECT_FALSE(camera.isVisible());
+    g.CameraButton->click();
+    EXPECT_TRUE(camera.isVisible());
+    g.CameraButton->click();
+    EXPECT_FALSE(camera.isVisible());
+    g.CameraButton->click();  // shown when the window closes: hidden by it
+  });
+  EXPECT_FALSE(camera.isVisible());
+  EXPECT_EQ(camera.Scene(), nullptr);
+  EXPECT_TRUE(context.Settings.CaseCamera.FlagSet);
 }
 
 }  // namespace
