@@ -85,15 +85,7 @@ std::string duct(bool octree, const std::string& params) {
          "[Internal Sources]\n"
          "[Porous Models]\n"
          "InterFace(\"Bed\") = Internal(POR_BALL)\n" +
-         params +
-         "[Turbulence]\n"
-         "[User Variables]\n"
-         "[User Scalars]\n"
-         "[Vector Variables]\n"
-         "[User Event]\n"
-         "[User Fortran Fields]\n"
-         "[User Fortran Variables]\n"
-         "[User Fortran Subroutines]\n";
+         params + kEmptyModelSections.substr(kEmptyModelSections.find("[Turbulence]"));
 }
 
 const std::string kBedParams =
