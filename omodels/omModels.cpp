@@ -14,6 +14,7 @@
 #include "omodels/omDPM.h"
 #include "omodels/omFan.h"
 #include "omodels/omMHD.h"
+#include "omodels/omPorousKinds.h"
 
 namespace hc {
 
@@ -65,6 +66,7 @@ OmSlots omBuiltSlots() {
 
 void omRegisterFamily(AcModelRegistry& registry, const AcCase& cas, const OmSlots& slots) {
   acRegisterModel(registry, std::make_shared<OmModelsCheck>());
+  omRegisterPorousKinds(registry, cas);
   const AcRegisterFn order[] = {cas.Main.NoL2Model != 0 ? slots.L2 : nullptr,
                                 slots.Melt,
                                 slots.S2S,

@@ -6,7 +6,8 @@
 
 namespace hc {
 
-// Registers the models of the folder that the case asks for ([Main] is read): none yet.
+// Registers the models of the folder that the case asks for ([Main] is read): the hydrogen
+// property functions, which a material property may name.
 void registerTubeBundleModels(AcModelRegistry& registry, const AcCase& cas);
 
 }  // namespace hc

@@ -219,6 +219,7 @@
 652# The user-code library is older than the compiled case; rebuild it (kvuserlib):
 661# LES.StepLESOUT must be at least 1:
 662# This name cannot be part of a file name (/, \ or ..); no file is written:
+681# Porous-model parameters outside their valid range:
 694# A fan table must hold 1 to 128 points:
 696# A cell of the actuator disk lies on the fan axis:
 697# More than 500 particle size groups:

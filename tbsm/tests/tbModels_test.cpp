@@ -1,4 +1,4 @@
-// The register function of tbsm/: a case asks for none of its models yet.
+// The register function of tbsm/: the hydrogen property functions, which join no run event.
 #include "tbsm/tbModels.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +8,12 @@
 
 namespace {
 
-TEST(TubeBundleModels, RegisterNothingForACaseYet) {
+TEST(TubeBundleModels, RegisterTheHydrogenPropertiesAlone) {
   hc::AcModelRegistry r;
   hc::registerTubeBundleModels(r, hc::AcCase{});
-  EXPECT_TRUE(r.models.empty());
+  ASSERT_EQ(r.models.size(), 1u);
+  EXPECT_EQ(r.models[0]->name(), "prpBindH2");
+  EXPECT_EQ(r.routines.size(), 1u);
   EXPECT_TRUE(r.events.empty());
 }
 
