@@ -158,8 +158,12 @@ COUNTS = [
     # the sources step, where a stub had stood); 494 with the VOF condition and source of the
     # octree grid on their kits (uskBCVOF, uskSrcVOF); 490 with the temperature conditions and
     # sources, of one fluid and with species, on theirs; 487 with the conditions and sources of
-    # PF on theirs (their kit unpacks the context, uskApplyPFPatch walks a patch)
-    Count("core/equation routines taking HcContext", 487, ("core",), HC_CONTEXT,
+    # PF on theirs (their kit unpacks the context, uskApplyPFPatch walks a patch); 476 with the
+    # face-value and boundary-point kernels of the octree conditions on their kit or views
+    # (uskBCZeroGrad, uskSetBoundFaceValue, uskBoundValueByCoefs, uskAddBoundCellSource ...),
+    # the cell source's context form gone (its callers make the kit once per walk), and the
+    # cell routines of the force, conductivity and mean taking only the arrays they read
+    Count("core/equation routines taking HcContext", 476, ("core",), HC_CONTEXT,
           headers_only=True, subfolder="core/equation", declarations=True),
     # the free surface's: 19 when it moved out of core/equation (the 9 of the seam, the step,
     # its services and the model's entries); 16 with the node values, the face fractions and

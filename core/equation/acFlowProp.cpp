@@ -456,16 +456,17 @@ float uskCalcMixtureProps(HcContext& c, const TVariant& v, std::int32_t cell) {
   return acGetVariantValue(c, v, cell);
 }
 
-void uskCellAbsAvgAdd(const HcContext& c, std::int32_t cell, AcAbsAvg& a) {
-  const double vol = c.ugrid.grid.cells(cell).Volume;
+void uskCellAbsAvgAdd(const UskGrid& g, const cf::Array<double, 2>& usF8, std::int32_t cell,
+                      AcAbsAvg& a) {
+  const double vol = g.cells(cell).Volume;
   a.AvgVolSum += vol;
-  a.AvgAbsSum += std::abs(c.fields.usF8(cell, a.iAvgPHI)) * vol;
+  a.AvgAbsSum += std::abs(usF8(cell, a.iAvgPHI)) * vol;
 }
 
-void stkCellAbsAvgAdd(const HcContext& c, const CvPos& at, AcAbsAvg& a) {
-  const double vol = c.stk.volume(at.ix, at.iy, at.iz);
+void stkCellAbsAvgAdd(const StkGridState& g, const AcFieldViews& v, const CvPos& at, AcAbsAvg& a) {
+  const double vol = g.volume(at.ix, at.iy, at.iz);
   a.AvgVolSum += vol;
-  a.AvgAbsSum += std::abs(stkF8(c.views.F8, at.ix, at.iy, at.iz, a.iAvgPHI)) * vol;
+  a.AvgAbsSum += std::abs(stkF8(v.F8, at.ix, at.iy, at.iz, a.iAvgPHI)) * vol;
 }
 
 }  // namespace hc

@@ -20,8 +20,11 @@
 
 namespace hc {
 
+struct AcFieldViews;
 struct HcContext;
+struct StkGridState;
 struct TVariant;
+struct UskGrid;
 
 // The universal gas constant (J/(kmol K)) and its inverse as the single-precision constant the
 // compressibility uses.
@@ -80,7 +83,8 @@ struct AcAbsAvg {
   double AvgVolSum = 0;
 };
 // Adds cell `cell` (CV `at`): its volume to AvgVolSum and |value| x volume to AvgAbsSum.
-void uskCellAbsAvgAdd(const HcContext& c, std::int32_t cell, AcAbsAvg& a);
-void stkCellAbsAvgAdd(const HcContext& c, const CvPos& at, AcAbsAvg& a);
+void uskCellAbsAvgAdd(const UskGrid& g, const cf::Array<double, 2>& usF8, std::int32_t cell,
+                      AcAbsAvg& a);
+void stkCellAbsAvgAdd(const StkGridState& g, const AcFieldViews& v, const CvPos& at, AcAbsAvg& a);
 
 }  // namespace hc

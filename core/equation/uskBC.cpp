@@ -30,10 +30,6 @@ namespace {
 constexpr int kMsgByMassNotAllowed = 118;
 constexpr int kMsgVOFKind = 150;
 
-double phiAt(const HcContext& c, i32 cell) {
-  return c.fields.usF8(cell, c.usrc.iphi);
-}
-
 float& aux(HcContext& c, i32 cell, AuxCol k) {
   return c.marr.u.clAUX(cell, auxColumn(k));
 }
@@ -390,6 +386,8 @@ void uskAddBoundaryConds(HcContext& c) {
   const i32 iphi = s.iphi;
   if (iphi == 0) return;
   s.BoundaryMode = true;
+  const UskView<const double> phi = uskView(c.fields.usF8, iphi);
+  const UskView<double> fbv = uskView(c.fields.usFBV, iphi);
   const bool convected = acIsIndex(iphi, x.IVOF) || (s.rec != nullptr && s.rec->LConv);
   const bool turb =
       uskWallFunctionsOn(c) && s.rec != nullptr && s.rec->LTurb && s.PhaseMode == AcPhaseMode::Flow;
@@ -405,7 +403,8 @@ void uskAddBoundaryConds(HcContext& c) {
     if (b.bc != 0) {
       uskApplyBoundPatch(c, ip);
     } else {
-      uskForEachBoundFace(c, ip, [&](const UskPos& q, double, double) { uskBCZeroGrad(c, q); });
+      uskForEachBoundFace(c, ip,
+                          [&](const UskPos& q, double, double) { uskBCZeroGrad(phi, fbv, q); });
     }
   }
   b = UskBCState{};
@@ -536,6 +535,8 @@ void valueWalk(HcContext& c, i32 iphi, int wallMode, F&& perPatch) {
 
 void uskSetBoundValuesPHI(HcContext& c, std::int32_t iphi) {
   UskBCState& b = c.ubc;
+  const UskView<const double> phi = uskView(c.fields.usF8, iphi);
+  const UskView<double> fbv = uskView(c.fields.usFBV, iphi);
   const AcCase& cas = c.cas;
   valueWalk(c, iphi, 2, [&](i32 patch) {
     b.bc = acFindBound(cas, patch, iphi);
@@ -548,15 +549,19 @@ void uskSetBoundValuesPHI(HcContext& c, std::int32_t iphi) {
       uskForEachBoundFace(c, patch,
                           [&](const UskPos& q, double, double) { uskBCFaceValue(c, patch, q); });
     } else {
-      uskForEachBoundFace(c, patch, [&](const UskPos& q, double, double) { uskBCZeroGrad(c, q); });
+      uskForEachBoundFace(c, patch,
+                          [&](const UskPos& q, double, double) { uskBCZeroGrad(phi, fbv, q); });
     }
   });
 }
 
 void uskSetZeroGradBound(HcContext& c, std::int32_t iphi) {
+  const UskView<const double> phi = uskView(c.fields.usF8, iphi);
+  const UskView<double> fbv = uskView(c.fields.usFBV, iphi);
   valueWalk(c, iphi, 3, [&](i32 patch) {
     if (acFindBound(c.cas, patch, iphi) == 0)
-      uskForEachBoundFace(c, patch, [&](const UskPos& q, double, double) { uskBCZeroGrad(c, q); });
+      uskForEachBoundFace(c, patch,
+                          [&](const UskPos& q, double, double) { uskBCZeroGrad(phi, fbv, q); });
   });
 }
 
@@ -650,8 +655,8 @@ bool uskBCVOF(const UskBCVOFKit& k, const UskPos& at, double w, double& term) {
   return true;
 }
 
-void uskBCZeroGrad(HcContext& c, const UskPos& q) {
-  c.fields.usFBV(q.face, c.usrc.iphi) = phiAt(c, q.cell);
+void uskBCZeroGrad(UskView<const double> phi, UskView<double> fbv, const UskPos& q) {
+  fbv(q.face) = phi(q.cell);
 }
 
 void uskBCFaceValue(HcContext& c, std::int32_t patch, const UskPos& q) {
@@ -681,23 +686,23 @@ void uskBCFaceValue(HcContext& c, std::int32_t patch, const UskPos& q) {
 
 // ---- face values and the boundary-point source -------------------------------------------------
 
-void uskSetBoundFaceValue(HcContext& c, const UskPos& q, double a, double b, double cc) {
-  c.fields.usFBV(q.face, c.usrc.iphi) = faceValue({a, b, cc}, phiAt(c, q.cell));
+void uskSetBoundFaceValue(const UskBCKit& k, const UskPos& q, double a, double b, double cc) {
+  k.fbv(q.face) = faceValue({a, b, cc}, k.phi(q.cell));
 }
 
-void uskBoundValueByCoefs(HcContext& c, const UskPos& q, double a, double coef, double g, double V,
-                          bool isFlux, bool isFixed) {
-  setFaceValue(kitOf(c), q, a, coef, g, V, isFlux, isFixed, false);
+void uskBoundValueByCoefs(const UskBCKit& k, const UskPos& q, double a, double coef, double g,
+                          double V, bool isFlux, bool isFixed) {
+  setFaceValue(k, q, a, coef, g, V, isFlux, isFixed, false);
 }
 
-void uskBoundValueByCoefs2(HcContext& c, const UskPos& q, double a, double coef, double g, double V,
-                           bool isFlux, bool isFixed) {
-  setFaceValue(kitOf(c), q, a, coef, g, V, isFlux, isFixed, true);
+void uskBoundValueByCoefs2(const UskBCKit& k, const UskPos& q, double a, double coef, double g,
+                           double V, bool isFlux, bool isFixed) {
+  setFaceValue(k, q, a, coef, g, V, isFlux, isFixed, true);
 }
 
-void uskAddBoundCellSource(HcContext& c, const UskPos& q, bool explicitOnly, double Sp,
-                           double PHIref, double Su) {
-  boundCellSource(kitOf(c), q, explicitOnly, Sp, PHIref, Su, c.res.CurRefTotRes);
+void uskAddBoundCellSource(const UskBCKit& k, const UskPos& q, bool explicitOnly, double Sp,
+                           double PHIref, double Su, double& term) {
+  boundCellSource(k, q, explicitOnly, Sp, PHIref, Su, term);
 }
 
 // ---- faces of no patch and the pressure faces ---------------------------------------------------
@@ -714,6 +719,8 @@ void uskWallFaces(HcContext& c, int mode) {
   const i32 normal = mode == 3 || !s.isVel ? 0 : ax(s.vel) + 1;
   const UskView<const double> phi = uskView(c.fields.usF8, iphi);
   const UskView<double> fbv = uskView(c.fields.usFBV, iphi);
+  const UskCellSourceKit sk = uskCellSourceKit(s);
+  double& term = c.res.CurRefTotRes;
   if (normal == 0) {
     for (i32 f = 1; f <= g.IFBS_L; ++f) {
       const UskFaceBS& r = g.facebs(f);
@@ -732,7 +739,7 @@ void uskWallFaces(HcContext& c, int mode) {
     if (mode != 1 || !(r.Dist > 0)) continue;
     const double por = m.Porous.allocated() ? double{m.Porous(r.Cell, 1)} : 1.0;
     const double gam = w.clGamG.allocated() ? double{w.clGamG(r.Cell, 1)} : 0.0;
-    uskAddCellSource(c, r.Cell, false, por * r.Area / r.Dist * gam, 0.0, 0.0);
+    uskAddCellSource(sk, r.Cell, false, por * r.Area / r.Dist * gam, 0.0, 0.0, term);
   }
 }
 

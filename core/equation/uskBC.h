@@ -158,27 +158,27 @@ struct UskBCVOFKit {
 };
 UskBCVOFKit uskBCVOFKit(const UskBCKit& k, const AcModel& md, UskWorkArrays& w);
 bool uskBCVOF(const UskBCVOFKit& k, const UskPos& q, double w, double& term);
-// The face value = the cell value.
-void uskBCZeroGrad(HcContext& c, const UskPos& q);
+// The face value = the cell value: fbv and phi the current variable's columns of usFBV and usF8.
+void uskBCZeroGrad(UskView<const double> phi, UskView<double> fbv, const UskPos& q);
 // The face value from the condition alone on patch `patch`: with a PF condition on the patch,
 // Value on inflow and the cell value on outflow; without one, Value on a wall patch, else the
 // cell value.
 void uskBCFaceValue(HcContext& c, std::int32_t patch, const UskPos& q);
 
-// usFBV of the face of position q and the current variable = (b x φ + cc) / a when a > 1e-30,
-// else φ.
-void uskSetBoundFaceValue(HcContext& c, const UskPos& q, double a, double b, double cc);
+// On the kit of the current variable (uskBCKit):
+// usFBV of the face of position q = (b x φ + cc) / a when a > 1e-30, else φ.
+void uskSetBoundFaceValue(const UskBCKit& k, const UskPos& q, double a, double b, double cc);
 // The face value from the applied coefficients: mass rate a, coefficient coef (1e20 a fixed
 // value, 0 a flux or carried value), conductance g, Value V, and the flux and fixed marks.
-void uskBoundValueByCoefs(HcContext& c, const UskPos& q, double a, double coef, double g, double V,
-                          bool isFlux, bool isFixed);
+void uskBoundValueByCoefs(const UskBCKit& k, const UskPos& q, double a, double coef, double g,
+                          double V, bool isFlux, bool isFixed);
 // The same with the value at the boundary point (uskValueOnBSFace) in place of the cell value.
-void uskBoundValueByCoefs2(HcContext& c, const UskPos& q, double a, double coef, double g, double V,
-                           bool isFlux, bool isFixed);
+void uskBoundValueByCoefs2(const UskBCKit& k, const UskPos& q, double a, double coef, double g,
+                           double V, bool isFlux, bool isFixed);
 // uskAddCellSource with the value at the boundary point in place of the cell value in
-// Sp·(PHIref − φ).
-void uskAddBoundCellSource(HcContext& c, const UskPos& q, bool explicitOnly, double Sp,
-                           double PHIref, double Su);
+// Sp·(PHIref − φ), |what Rp received| added to term.
+void uskAddBoundCellSource(const UskBCKit& k, const UskPos& q, bool explicitOnly, double Sp,
+                           double PHIref, double Su, double& term);
 
 // The boundary faces of no patch, for the current variable: mode 1 the velocity component
 // normal to the face in a flow cell gets Sp = Porous·area/distance·clGamG towards 0 and the

@@ -488,8 +488,7 @@ void acReadBodyForceModel(HcContext& c) {
   b.IsTimeRHIE_CHOW = spedatLog(c, "IsTimeRHIE_CHOW", false) && !cas.Main.isSteady;
 }
 
-void uskAddForceCoef(HcContext& c, std::int32_t k, int d, double value, double coefficient) {
-  UskWorkArrays& w = c.uskWork;
+void uskAddForceCoef(UskWorkArrays& w, std::int32_t k, int d, double value, double coefficient) {
   const std::size_t j = static_cast<std::size_t>(d);
   if (w.clForcePLUS[j].allocated()) w.clForcePLUS[j](k, 1) += value;
   if (w.clForceMINUS[j].allocated()) w.clForceMINUS[j](k, 1) += coefficient;
@@ -505,7 +504,7 @@ void uskPorousBodyForces(HcContext& c) {
     for (int d = 0; d < 3; ++d) {
       if (x.UG(static_cast<Axis>(d)) == 0) continue;
       const UskPorousTerm t = uskPorousCellTerm(c, C, static_cast<std::size_t>(d));
-      uskAddForceCoef(c, C, d, t.Su, t.Sp);
+      uskAddForceCoef(c.uskWork, C, d, t.Su, t.Sp);
     }
   }
 }

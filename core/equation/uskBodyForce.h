@@ -20,6 +20,7 @@
 namespace hc {
 
 struct HcContext;
+struct UskWorkArrays;
 
 // The switches (field set-up, before the model settings): the body-force patches get their
 // numbers (BodyForceNo 1, 2, ... in patch order, logical special datum "BodyForce.<patch>" on
@@ -40,7 +41,7 @@ void uskCollectBodyForceSources(HcContext& c);
 void uskApplyBodyForcePatch(HcContext& c, std::int32_t patch, std::int32_t iphi);
 
 // At cell k: F⁺ of direction d (0..2) += value, F⁻ += coefficient.
-void uskAddForceCoef(HcContext& c, std::int32_t k, int d, double value, double coefficient);
+void uskAddForceCoef(UskWorkArrays& w, std::int32_t k, int d, double value, double coefficient);
 
 // The resistance of the porous-structure models (the terms of uskPorousResistance) into the
 // force arrays of the flow cells.

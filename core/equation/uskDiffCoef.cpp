@@ -134,8 +134,8 @@ void uskCalcGamVel(HcContext& c, UskDiffCoef& g) {
   });
 }
 
-float uskCellGamTG(const HcContext& c, std::int32_t cell) {
-  return c.marr.u.LamdaG(cell, 1);
+float uskCellGamTG(const AcUskModelArrays& m, std::int32_t cell) {
+  return m.LamdaG(cell, 1);
 }
 
 void uskCalcGamTG(HcContext& c, UskDiffCoef& g) {
@@ -148,7 +148,7 @@ void uskCalcGamTG(HcContext& c, UskDiffCoef& g) {
     return;
   }
   uskForEachPhaseCellR4(c.ugrid, 'G', span(*g.clGamG),
-                        [&](i32 cell) { return uskCellGamTG(c, cell); });
+                        [&](i32 cell) { return uskCellGamTG(c.marr.u, cell); });
   const i32 itg = c.cas.PhiIdx.ITG;
   if (!turbulent(c, itg)) return;
   uskForEachPhaseCellR4(c.ugrid, 'G', span(c.marr.u.clWork3D),

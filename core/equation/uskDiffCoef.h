@@ -13,6 +13,7 @@
 
 namespace hc {
 
+struct AcUskModelArrays;
 struct HcContext;
 
 // The coefficient arrays the routines fill (work arrays over IpCVF..IpCVL), and the isotropy
@@ -46,6 +47,6 @@ void uskCalcGamAniso(HcContext& c, UskDiffCoef& g, std::int32_t& iphi);
 void uskCalcGamGS(HcContext& c, UskDiffCoef& g, std::int32_t& iphi);
 
 // The per-cell routine of the TG conductivity: LamdaG of cell `cell`.
-float uskCellGamTG(const HcContext& c, std::int32_t cell);
+float uskCellGamTG(const AcUskModelArrays& m, std::int32_t cell);
 
 }  // namespace hc

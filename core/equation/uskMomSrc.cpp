@@ -60,6 +60,8 @@ void uskMomentumSources(HcContext& c, i32 d) {
   const AcIntSources& src = c.cas.Src;
   AcUskModelArrays& m = c.marr.u;
   c.usrc.ForceSplit = false;
+  const UskCellSourceKit sk = uskCellSourceKit(c.usrc);
+  double& term = c.res.CurRefTotRes;
   const std::array<float, 3> g{src.AGravX, src.AGravY, src.AGravZ};
   const double gd = g[static_cast<std::size_t>(d - 1)];
   const auto rho = [&](i32 k) { return m.RhoG.allocated() ? double{m.RhoG(k, 1)} : 1.0; };
@@ -67,25 +69,25 @@ void uskMomentumSources(HcContext& c, i32 d) {
   if (x.IVOF != 0) {
   } else if (src.ArxForce == 3) {
     forFlowCells(c, [&](i32 k) {
-      uskAddCellSource(c, k, true, 0, 0, volPor(c, k) * (rho(k) - src.DensArx) * gd);
+      uskAddCellSource(sk, k, true, 0, 0, volPor(c, k) * (rho(k) - src.DensArx) * gd, term);
     });
   } else if (src.ArxForce == 2 && x.ITG != 0) {
     uskCalcBeta(c);
     forFlowCells(c, [&](i32 k) {
       const double beta = m.clAUX(k, auxColumn(AuxCol::BetaT));
       const double dT = c.fields.usF8(k, x.ITG) - src.TArx;
-      uskAddCellSource(c, k, true, 0, 0, -volPor(c, k) * rho(k) * gd * dT * beta);
+      uskAddCellSource(sk, k, true, 0, 0, -volPor(c, k) * rho(k) * gd * dT * beta, term);
     });
   }
   // 3: the pressure gradient.
   if (x.IPF != 0)
     forFlowCells(c, [&](i32 k) {
-      uskAddCellSource(c, k, true, 0, 0, -volPor(c, k) * gradOr0(c, x.IPF, d, k));
+      uskAddCellSource(sk, k, true, 0, 0, -volPor(c, k) * gradOr0(c, x.IPF, d, k), term);
     });
   // 4: the developed flow's pressure gradient.
   if (src.DEV_MODE == 2 && d == 3)
-    forFlowCells(c,
-                 [&](i32 k) { uskAddCellSource(c, k, true, 0, 0, src.DEV_DPDZ * volPor(c, k)); });
+    forFlowCells(
+        c, [&](i32 k) { uskAddCellSource(sk, k, true, 0, 0, src.DEV_DPDZ * volPor(c, k), term); });
   // 5: the curvature terms, r the centre's X.
   if (c.cas.IsCylindrical && d != 3) {
     const cf::Array<float, 2>& gam = c.uskWork.clGamG;
@@ -94,11 +96,11 @@ void uskMomentumSources(HcContext& c, i32 d) {
       const double vp = volPor(c, k), G = gam.allocated() ? double{gam(k, 1)} : 0.0;
       const double ux = phiOr0(c, x.IUGX, k), uy = phiOr0(c, x.IUGY, k);
       if (d == 1) {
-        uskAddCellSource(c, k, false, vp * G / (r * r), 0, vp * rho(k) * uy * uy / r);
+        uskAddCellSource(sk, k, false, vp * G / (r * r), 0, vp * rho(k) * uy * uy / r, term);
       } else {
         const double q = rho(k) * ux / r;
-        uskAddCellSource(c, k, false, vp * (std::max(q, 0.0) + G / (r * r)), 0,
-                         vp * uy * std::max(-q, 0.0));
+        uskAddCellSource(sk, k, false, vp * (std::max(q, 0.0) + G / (r * r)), 0,
+                         vp * uy * std::max(-q, 0.0), term);
       }
     });
   }
@@ -110,6 +112,8 @@ void uskIntStressSource(HcContext& c, i32 d) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   const std::array<i32, 3> ug{x.IUGX, x.IUGY, x.IUGZ};
   const i32 user = userVar(c, kStress[static_cast<std::size_t>(d - 1)]);
+  const UskCellSourceKit sk = uskCellSourceKit(c.usrc);
+  double& term = c.res.CurRefTotRes;
   forFlowCells(c, [&](i32 k) {
     double S = 0, div = 0;
     for (i32 j = 1; j <= 3; ++j) {
@@ -119,7 +123,7 @@ void uskIntStressSource(HcContext& c, i32 d) {
     }
     S -= div * c.fields.clGradMuG(d, k, 1);
     if (user != 0) c.fields.usF4(k, user) = static_cast<float>(S);
-    uskAddCellSource(c, k, true, 0, 0, volPor(c, k) * S);
+    uskAddCellSource(sk, k, true, 0, 0, volPor(c, k) * S, term);
   });
 }
 
@@ -180,11 +184,13 @@ void uskPorousResistance(HcContext& c) {
   const std::size_t i = static_cast<std::size_t>(ax(s.vel));
   const UskGrid& g = c.ugrid.grid;
   const UskListView l = c.ugrid.PhaseCells;
+  const UskCellSourceKit sk = uskCellSourceKit(s);
+  double& term = c.res.CurRefTotRes;
   for (i32 n = 1; n <= l.size(); ++n) {
     const i32 C = l.at(n);
     if (g.usmodelfs(C) == 0) continue;
     const UskPorousTerm t = uskPorousCellTerm(c, C, i);
-    uskAddCellSource(c, C, false, t.Sp, 0, t.Su);
+    uskAddCellSource(sk, C, false, t.Sp, 0, t.Su, term);
   }
 }
 
@@ -196,6 +202,8 @@ void uskContactFaceFriction(HcContext& c) {
   // With wall functions their face viscosity, taken on every process.
   const bool turb = uskWallFunctionsOn(c);
   const i32 iphi = c.usrc.iphi;
+  const UskCellSourceKit sk = uskCellSourceKit(c.usrc);
+  double& term = c.res.CurRefTotRes;
   for (i32 i = 1; i <= l.size(); ++i) {
     const i32 f = l.at(i);
     const UskFaceXYZ& face = g.facexyz(f);
@@ -207,7 +215,7 @@ void uskContactFaceFriction(HcContext& c) {
     const double own = gam.allocated() ? double{gam(C, 1)} : 0.0;
     const double mu = turb ? acWallGamma(c.models, {iphi, {}, C, h, own}) : own;
     const double p = por.allocated() ? double{por(C, 1)} : 1.0;
-    uskAddCellSource(c, C, false, face.Area * p * mu / h, 0, 0);
+    uskAddCellSource(sk, C, false, face.Area * p * mu / h, 0, 0, term);
   }
 }
 

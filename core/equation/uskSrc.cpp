@@ -453,10 +453,6 @@ void uskSrcGeneral(const UskSrcKit& k, const UskPos& q, double w, double& term) 
   srcGeneral(k, q.cell, w, term);
 }
 
-void uskSrcGeneral(HcContext& c, const UskPos& q, double w) {
-  uskSrcGeneral(srcKit(c), q, w, c.res.CurRefTotRes);
-}
-
 void uskSrcGeneralZone(HcContext& c) {
   c.res.CurRefTotRes = generalSources(c, srcKit(c), c.res.CurRefTotRes);
 }

@@ -74,10 +74,6 @@ inline void uskAddCellSource(const UskCellSourceKit& k, std::int32_t P, bool exp
   k.Rp(P) += add;
   term += std::abs(add);
 }
-inline void uskAddCellSource(HcContext& c, std::int32_t P, bool explicitOnly, double Sp,
-                             double PHIref, double Su) {
-  uskAddCellSource(uskCellSourceKit(c.usrc), P, explicitOnly, Sp, PHIref, Su, c.res.CurRefTotRes);
-}
 
 // All sources of the current variable (c.solve) into the coefficient set of its phase.
 void uskAddSources(HcContext& c);
@@ -204,8 +200,6 @@ UskSpeciesSums uskSpeciesSums(AcUskModelArrays& m);
 // The appliers at cell q.cell of weight w.
 // Any variable but PF, VOF and TG, on its kit alone: |what Rp received| added to term.
 void uskSrcGeneral(const UskSrcKit& k, const UskPos& q, double w, double& term);
-// The same with the kit of the current variable and entry, into the source norm.
-void uskSrcGeneral(HcContext& c, const UskPos& q, double w);
 // uskSrcGeneral over every cell of the current zone, its kit made once.
 void uskSrcGeneralZone(HcContext& c);
 // TG without species on the entry's kit with the heat of the mass of the pairing and the

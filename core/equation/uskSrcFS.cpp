@@ -105,8 +105,10 @@ float uskInterfaceTemp(HcContext& c, std::int32_t face) {
 }
 
 void uskAddFSHeatSource(HcContext& c) {
+  const UskCellSourceKit sk = uskCellSourceKit(c.usrc);
+  double& term = c.res.CurRefTotRes;
   forContactFaces(c, true, [&](i32, const ContactFace& k, double, double ts) {
-    uskAddCellSource(c, k.F, false, k.C, ts, 0);
+    uskAddCellSource(sk, k.F, false, k.C, ts, 0, term);
   });
 }
 

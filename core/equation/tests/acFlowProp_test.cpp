@@ -408,7 +408,8 @@ TEST_P(FlowProp, AbsoluteMean) {
     ++k;
   }
   for (const At& a : t.flow) {
-    t.usk ? uskCellAbsAvgAdd(t.c, a.cell, avg) : stkCellAbsAvgAdd(t.c, t.cv(a), avg);
+    t.usk ? uskCellAbsAvgAdd(t.c.ugrid.grid, t.c.fields.usF8, a.cell, avg)
+          : stkCellAbsAvgAdd(t.c.stk, t.c.views, t.cv(a), avg);
   }
   EXPECT_GT(sum, 0);
   EXPECT_DOUBLE_EQ(avg.AvgVolSum, vol);

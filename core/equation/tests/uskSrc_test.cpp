@@ -277,8 +277,7 @@ TEST(UskAddSources, VelocitySinkForceSplitAndResidualOnly) {
   st.ForceSplit = true;
   st.zone = 0;
   hc::uskPrepSourceVariants(s.c, s.c.cas.VSource(1));
-  hc::uskForEachSourceCell(s.c,
-                           [&](const hc::UskPos& q, double w) { hc::uskSrcGeneral(s.c, q, w); });
+  hc::uskSrcGeneralZone(s.c);
   EXPECT_DOUBLE_EQ((*force[0])(k, 1), 3.0 * s.V(k));
   EXPECT_DOUBLE_EQ((*force[1])(k, 1), 3.0 * s.V(k) * 2.0);
   EXPECT_DOUBLE_EQ(s.b.SrcMinus[1](k, 1), 3.0 * s.V(k));
@@ -289,8 +288,7 @@ TEST(UskAddSources, VelocitySinkForceSplitAndResidualOnly) {
   st.ForceSplit = false;
   st.ResidualOnly = true;
   const double term = s.c.res.CurRefTotRes;
-  hc::uskForEachSourceCell(s.c,
-                           [&](const hc::UskPos& q, double w) { hc::uskSrcGeneral(s.c, q, w); });
+  hc::uskSrcGeneralZone(s.c);
   EXPECT_DOUBLE_EQ(s.b.RpG(k, 1), 2 * 3.0 * s.V(k) * 1.5);
   EXPECT_DOUBLE_EQ(s.b.SrcMinus[1](k, 1), 3.0 * s.V(k));
   EXPECT_EQ(s.c.res.CurRefTotRes, term);
