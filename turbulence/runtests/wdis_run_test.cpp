@@ -24,7 +24,8 @@ using namespace runtest;
 const std::string kCasebuild = std::string(KV_BIN) + "/casebuild";
 constexpr double kh = 1.0;
 
-// The channel of n cubic cells across 2h, four along X and one along Z; with ke a flow along Z
+// The channel of n cubic cells across 2h, four along X and one along Z (a patch: its corner and
+// its sizes); with ke a flow along Z
 // (cyclic) with the k-epsilon model and its wall functions, else laminar conduction.
 std::string channelCase(int n, bool ke) {
   const double d = 2 * kh / n;
@@ -43,8 +44,8 @@ std::string channelCase(int n, bool ke) {
     << ", 1, 1, 1\n[Unstructed Cartesian Grid]\nMaxLevel = 0\n[Control]\n[Properties]\n"
        "PROP(\"Steel.Dens\") = 1\nPROP(\"Steel.Visc\") = 1\nPROP(\"Steel.Cond\") = 1\n"
        "[Patches]\nBox = Domain(10, Steel)\nBottom = PATCH(Bottom, 3, 0, 0, 0, "
-    << 4 * d << ", 0, " << d << ")\nTop = PATCH(Top, 3, 0, " << 2 * kh << ", 0, " << 4 * d << ", "
-    << 2 * kh << ", " << d
+    << 4 * d << ", 0, " << d << ")\nTop = PATCH(Top, 3, 0, " << 2 * kh << ", 0, " << 4 * d
+    << ", 0, " << d
     << ")\n[Boundary Conditions]\n[Sources]\n[Parall]\nTypeSplit = 1\n[User Data]\n"
        "[Internal Sources]\n";
   std::string tail = kEmptyModelSections;
