@@ -22,6 +22,7 @@
 #include "core/grid/stkIter.h"
 #include "core/grid/uskService.h"
 #include "ftools/atString.h"
+#include "turbulence/acKEBuoy.h"
 #include "turbulence/acTurb.h"
 #include "turbulence/acTurbLes.h"
 #include "turbulence/acTurbWall.h"
@@ -88,9 +89,7 @@ UskView<float> userVar(HcContext& c, std::string_view name) {
 }
 
 float* stkUserVar(HcContext& c, std::string_view name) {
-  const i32 iu = acFindUserVar(c.cas, c.tools.os, name);
-  if (iu == 0 || c.fields.F4.empty()) return nullptr;
-  return c.fields.F4.view().column(iu).data;
+  return acStkUserVar(c, name);
 }
 
 }  // namespace
@@ -318,8 +317,6 @@ void AcKEWFRow::read(HcContext& c, AcTurbState& s) {
 
 void AcKEWFRow::setup(HcContext& c, AcTurbState& s) {
   st_ = &s;
-  // The buoyancy production of k and epsilon is not built yet.
-  if (s.set.ModelKE_BUOY != "None") acStopNotAvailable(c, "ModelKE_BUOY", s.set.ModelKE_BUOY);
   for (TWallTur& r : s.WALLTUR) r.IsWallFun = 1;
   s.IsWALLTUR_EXT = false;
   s.WALLTUR_EXT.clear();
@@ -444,9 +441,8 @@ void AcKEWFRow::beginSweep(HcContext& c, AcTurbState& s) {
   }
 }
 
-void AcKEWFRow::beforeSolve(HcContext&, AcTurbState&) {
-  // The buoyancy production: ModelKE_BUOY other than None stops at start-up until it is built.
-  buoyDone_ = false;
+void AcKEWFRow::beforeSolve(HcContext& c, AcTurbState& s) {
+  buoyDone_ = acKEBuoyMake(c, s, ke.CtTETA);
 }
 
 void AcKEWFRow::wallHeat(HcContext& c, AcTurbState& s, i32 iphi) {
