@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,9 +43,11 @@ struct Channel {
   std::string parall = "TypeSplit = 1\n";
   std::string dpdz;     // a given pressure gradient (DEV_MODE 2) in place of the held rate
   bool octree = false;  // the octree grid, cyclic along Z (two cells)
+  bool komega = false;  // Wilcox's k-omega (TurbModel 5) in place of k-epsilon
 };
 
 std::string channelK(const Channel& ch) {
+  const char* two = ch.komega ? "OMTUR" : "EPSTUR";
   std::ostringstream k;
   k << "!$CODE_UTF8\n[Description]\nDeveloped turbulent channel.\n"
        "[Macro Variables]\nmacro(H)\nH = "
@@ -55,13 +58,16 @@ std::string channelK(const Channel& ch) {
        "[Special Data]\nC(\"ModelMassRate\") = \"Default\"\nI(\"StepDPDZ\") = 1\n"
        "L(\"CreateDevVel\") = T\n"
     << (ch.octree ? "R(\"CorrEpsStopLES\") = 1.0E-4\n" : "")
-    << "[PHI Variables]\nUsed(PF, UGX, UGY, UGZ, KTUR, EPSTUR)\nSolved(\"PF\") = F\n"
+    << "[PHI Variables]\nUsed(PF, UGX, UGY, UGZ, KTUR, " << two
+    << ")\nSolved(\"PF\") = F\n"
        "Solved(\"UGX\") = F\nSolved(\"UGY\") = F\n"
        "Init(\"UGZ\") = "
-    << kUm
-    << "\nInit(\"KTUR\") = 0.05\nInit(\"EPSTUR\") = 0.5\n"
-       "Relax(\"UGZ\") = 0.8\nRelax(\"KTUR\") = 0.8\nRelax(\"EPSTUR\") = 0.8\n"
-       "MaxIter(\"UGZ\") = 200\nMaxIter(\"KTUR\") = 200\nMaxIter(\"EPSTUR\") = 200\n"
+    << kUm << "\nInit(\"KTUR\") = 0.05\nInit(\"" << two << "\") = " << (ch.komega ? 111 : 0.5)
+    << "\nRelax(\"UGZ\") = 0.8\nRelax(\"KTUR\") = 0.8\nRelax(\"" << two
+    << "\") = 0.8\n"
+       "MaxIter(\"UGZ\") = 200\nMaxIter(\"KTUR\") = 200\nMaxIter(\""
+    << two
+    << "\") = 200\n"
        "[Solver]\nMaxSweep = "
     << ch.sweeps << "\nEps = 1.0E-5\n"
     << "[XR Grid]\nZone(1) = H, " << ch.cells << ", 1, 1\n"
@@ -80,9 +86,8 @@ std::string channelK(const Channel& ch) {
     k << "var(DEV_MASSRATEZ)\nDEV_MODE = 1\nDEV_MASSRATEZ = " << kUm * 2 * kh * kDepth;
   else
     k << "real(DEV_DPDZ)\nDEV_MODE = 2\nDEV_DPDZ = " << ch.dpdz;
-  k << "\nDEV_TG_MODE = 0\n[Porous Models]\n[Turbulence]\nint(TurbModel)\nTurbModel = 2\n"
-       "TKEFun = Internal("
-    << ch.tkefun << ")\n"
+  k << "\nDEV_TG_MODE = 0\n[Porous Models]\n[Turbulence]\nint(TurbModel)\nTurbModel = "
+    << (ch.komega ? 5 : 2) << "\nTKEFun = Internal(" << ch.tkefun << ")\n"
     << ch.turbulence
     << "[User Variables]\n[User Scalars]\n[Vector Variables]\n[User Event]\n"
        "[User Fortran Fields]\n[User Fortran Variables]\n[User Fortran Subroutines]\n";
@@ -225,6 +230,27 @@ TEST(KEpsChannel, OnTheOctreeGrid) {
     EXPECT_GE(y[2], 30.0) << wall;
     EXPECT_LE(y[3], 100.0) << wall;
   }
+}
+
+// Wilcox's k-omega with the wall laws in the wall cells on the same structured channel: it
+// converges, lists its block, and its friction coefficient against Dean's stays where it was
+// measured (the error printed).
+TEST(KOmegaChannel, ConvergesOnTheWallFunctionGrid) {
+  Sandbox box("kw_channel");
+  Channel ch;
+  ch.komega = true;
+  const Ran r = runChannel(box, ch);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_GT(convergedAt(box, "chan.lst"), 0);
+  const Lines lst = readlines(box.work() / "chan.lst");
+  const double Cf = 2 * listed(lst, " dP/dZ=") * kh / (kUm * kUm);
+  const double err = Cf / deanCf(kRem) - 1;
+  std::printf("k-omega channel: C_f %.4e, Dean %.4e, error %+.2f %%\n", Cf, deanCf(kRem),
+              100 * err);
+  // Measured -16.8 % (20 CVs, first centres at y+ 52): kept within a point.
+  EXPECT_NEAR(err, -0.168, 0.01);
+  EXPECT_NE(std::find(lst.begin(), lst.end(), "  --------------(K-OMEGA Wilcox)--------------"),
+            lst.end());
 }
 
 }  // namespace

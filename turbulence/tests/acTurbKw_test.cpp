@@ -1,13 +1,21 @@
 // The per-cell values of the k-omega model: the damping functions of Re_T, the length and the
-// viscosity with their limits on both grid kinds, and the update of smooth and rough wall
-// records through the wall laws.
+// viscosity with their limits on both grid kinds, the update of smooth and rough wall records
+// through the wall laws, the sources of ordinary and wall cells, the blend of NuTur and the
+// listing block of the row.
 #include "turbulence/acTurbKw.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "core/case/acCore.h"
+#include "core/case/acModels.h"
+#include "core/case/acPHI.h"
+#include "core/testing/hctest.h"
 #include "turbulence/acTurb.h"
 #include "turbulence/acWallLaw.h"
 
@@ -117,6 +125,120 @@ TEST(AcTurbKwWallRecord, SmoothRoughAndLaminar) {
   acTurbKwWallRecord(t, s, 0.02f, nu, rho);
   acTurbKwWallRecord(t, r, 0.02f, nu, rho);
   EXPECT_GT(r.CF, s.CF);
+}
+
+// The rows of an ordinary cell (Re_T 200: beta* is CtMU; Re_T 4: the damped beta* and alpha)
+// and of a wall cell: k takes its production from the record (NuTur Pk), omega is fixed to the
+// wall value whatever the row held.
+TEST(AcTurbKwAddSource, OrdinaryAndWallCells) {
+  const AcTurbSettings t = defaults();
+  const AcTurbKwConstants con;
+  const AcTurbKwWall wall{3.0, 250.0};
+  struct Row {
+    const char* what;
+    bool isK, atWall;
+    float ReT;
+    double Rp, Ap, res;
+  };
+  // w 2, k 0.5, omega 10, NuTur 0.01, GFUN 400.
+  const double bsHigh = 0.09, bsLow = 0.09f * acTurbKwBetaStarFactor(4.0f);
+  const double alpha = acTurbKwAlpha(0.5556f, 4.0f);
+  const Row rows[] = {{"k, high Re_T", true, false, 200.0f, 1 + (4 - bsHigh * 5) * 2,
+                       2 + bsHigh * 10 * 2, std::abs((4 - bsHigh * 5) * 2)},
+                      {"k, low Re_T", true, false, 4.0f, 1 + (4 - bsLow * 5) * 2,
+                       2 + bsLow * 10 * 2, std::abs((4 - bsLow * 5) * 2)},
+                      {"k, wall cell", true, true, 200.0f, 1 + (0.03 - bsHigh * 5) * 2,
+                       2 + bsHigh * 10 * 2, std::abs((0.03 - bsHigh * 5) * 2)},
+                      {"omega", false, false, 4.0f, 1 + (alpha * 400 - 0.075f * 100) * 2,
+                       2 + 0.075f * 10 * 2, std::abs((alpha * 400 - 0.075f * 100) * 2)},
+                      {"omega, wall cell", false, true, 4.0f, (250.0 - 10) * 1e40, 1e40, 0}};
+  for (const Row& r : rows) {
+    AcTurbKwCell x;
+    x.w = 2;
+    x.k = 0.5;
+    x.om = 10;
+    x.ReT = r.ReT;
+    x.NuTur = 0.01f;
+    x.GFUN = 400;
+    double Rp = 1, Ap = 2, res = 0;
+    acTurbKwAddSource(con, t, r.isK, r.atWall ? &wall : nullptr, x, Rp, Ap, &res);
+    // The constants and NuTur are single precision.
+    EXPECT_NEAR(Rp, r.Rp, 1e-6 * std::abs(r.Rp)) << r.what;
+    EXPECT_NEAR(Ap, r.Ap, 1e-6 * r.Ap) << r.what;
+    EXPECT_NEAR(res, r.res, 1e-6 * r.res) << r.what;
+  }
+}
+
+// A record whose u* (0.1) differs from u_tau (CF VelCell^2 = 0.04 / 2 * 2 gives u_tau 0.2): the
+// structured grid produces from u*^2, the octree from CF VelCell^2.
+TEST(AcTurbKwWallProduction, TheGridKindsDiffer) {
+  TWallTur r;
+  r.Dist = 0.01f;
+  r.VelCell = 2.0f;
+  r.Uast = 0.1f;
+  r.CF = 0.1f * 0.2f / 4.0f;
+  const double ky = 0.41f * 0.01f;
+  EXPECT_NEAR(acTurbKwWallProduction(r, 0.41f, true), 0.01f / (ky * ky), 1e-6 / (ky * ky));
+  EXPECT_NEAR(acTurbKwWallProduction(r, 0.41f, false), 0.02f / (ky * ky), 1e-6 / (ky * ky));
+}
+
+// The blend of NuTur: none in sweep 1 and without "Relax.NuTur"; the datum clamped to 0.001..1
+// from sweep 2; the ramp's factor first.
+TEST(AcTurbModelBlend, RampThenTheDatum) {
+  hctest::TablesCase t("[MAIN]\nNOPHI,0,0\n");
+  const struct {
+    const char* what;
+    bool datum;
+    float relax;
+    int sweep, before, ramp;
+    bool blend;
+    float r;
+  } rows[] = {
+      {"no datum", false, 0, 5, 0, 0, false, 1}, {"sweep 1", true, 0.5f, 1, 0, 0, false, 1},
+      {"above 1", true, 5, 2, 0, 0, true, 1},    {"zero", true, 0, 2, 0, 0, true, 0.001f},
+      {"half", true, 0.5f, 3, 0, 0, true, 0.5f}, {"the ramp", true, 0.5f, 15, 10, 10, true, 0.5f}};
+  for (const auto& k : rows) {
+    t.c.cas.SpeDat.r = {};
+    if (k.datum) t.c.cas.SpeDat.r = {{"Relax.NuTur"}, {k.relax}};
+    t.c.loop.iSweep = k.sweep;
+    TurbSweepState s;
+    s.iSweep = k.sweep;
+    s.TurbModel = 5;
+    s.SweepBeforeKE = k.before;
+    s.NoSmoSweepKE = k.ramp;
+    float r = -1;
+    EXPECT_EQ(acTurbModelBlend(t.c, s, r), k.blend) << k.what;
+    if (k.blend) {
+      EXPECT_FLOAT_EQ(r, k.r) << k.what;
+    }
+  }
+}
+
+// The row of TurbModel 5 in the listing: its header, NuTur, the four constants of the inner set
+// and koUTAU_UAST by name; its Init sets the equations of KTUR and OMTUR.
+TEST(AcTurbKwRow, ListingAndEquationSettings) {
+  hctest::TablesCase t(
+      "[PHI VARIABLES]\nNAME,1,\"UGX\"\nNAME,2,\"KTUR\"\nNAME,3,\"OMTUR\"\n"
+      "[TURBULENCE]\nTURBMODEL,0,5\nNUTVAR,0,0\nCONST,0,0\n[MAIN]\nNOPHI,0,3\n");
+  hc::acReadPHIVariables(t.c);
+  auto fw = std::make_shared<hc::AcTurbFramework>(hc::acTurbBuiltRows());
+  hc::acRegisterModel(t.c.models, fw);
+  hc::acTurbRead(t.c);
+  ASSERT_NE(dynamic_cast<hc::AcTurbKwRow*>(fw->row()), nullptr);
+  fw->state.set.koUTAU_UAST = 2;
+  const std::vector<std::string> lst =
+      hctest::listingOf(t, [&](hc::HcContext& c) { fw->row()->print(c, fw->state); });
+  EXPECT_EQ(
+      lst, (std::vector<std::string>{"", "  --------------(K-OMEGA Wilcox)--------------",
+                                     "  1.NuTur...................................= 0.00000",
+                                     "  2.CtSigmaK................................= 2.00000  ",
+                                     "  3.CtSigmaOM...............................= 2.00000  ",
+                                     "  4.CtOmega1................................= 0.555600  ",
+                                     "  5.CtOmega2................................= 7.500000E-02  ",
+                                     "  6.koUTAU_UAST.............................= "
+                                     "UTAU:Menter & UAST:Kader"}));
+  EXPECT_EQ(hc::acTurbKwUtauName(0), "UTAU:Menter & UAST:Menter");
+  EXPECT_EQ(hc::acTurbKwUtauName(3), "UTAU:Kader & UAST:Kader");
 }
 
 }  // namespace
