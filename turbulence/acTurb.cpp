@@ -621,6 +621,7 @@ AcTurbRows acTurbBuiltRows(std::shared_ptr<AcLesParts> parts, TKEFunProc userLes
   rows[static_cast<std::size_t>(AcTurbModel::LVEL)] = std::make_shared<AcTurbLvelRow>();
   rows[static_cast<std::size_t>(AcTurbModel::KEpsilon)] = std::make_shared<AcKEWFRow>();
   rows[static_cast<std::size_t>(AcTurbModel::KOmega)] = std::make_shared<AcTurbKwRow>();
+  rows[static_cast<std::size_t>(AcTurbModel::SST)] = std::make_shared<AcTurbSstRow>();
   rows[static_cast<std::size_t>(AcTurbModel::LES)] = std::make_shared<AcTurbLesRow>(parts);
   rows[static_cast<std::size_t>(AcTurbModel::UserLES)] =
       std::make_shared<AcTurbLesUserRow>(parts, userLes);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/base/acKernel.h"
+#include "core/case/acModelsState.h"
+#include "core/equation/stkDeriv.h"
 #include "core/equation/uskFlux.h"
 #include "turbulence/acTurbState.h"
 
@@ -155,10 +157,120 @@ class AcTurbKwRow : public AcTurbRow {
   void sources(const AcTurbState& s, const UskTermInputs& in, const UskSystem& sys) override;
 
  protected:
-  // The records' wall values for the sources (element 0 unused).
-  void wallValues(HcContext& c, AcTurbState& s);
+  // The records' wall values for the sources (element 0 unused): the k production from Uast
+  // when uast (else by the grid kind, acTurbKwWallProduction), omega at the wall 60 nu /
+  // (beta1 Dist^2) when beta1 > 0 (else acOmegaWallValue).
+  void wallValues(HcContext& c, AcTurbState& s, bool uast = false, float beta1 = 0);
   AcTurbState* st_ = nullptr;
   std::vector<AcTurbKwWall> wall_;
 };
+
+// ---- SST ---------------------------------------------------------------------------------------
+
+// The constant block of SST: the inner (1) and outer (2) sets.
+AcTurbKwConstants acTurbSstConstants();
+
+// What F1, the viscosity and the sources of SST read at a cell, besides the k-omega fields (kw):
+// the wall distance y (LDIS), GFUN, rho, the gradient product D = grad k . grad omega, the
+// form and the constants.
+struct AcTurbSstCell {
+  double k = 0, om = 0, D = 0;
+  float y = 0, nu = 0, rho = 0, G = 0, ReT = 0;
+};
+
+// F1 = tanh(q1^4) of a cell.
+float acTurbSstF1Value(const AcTurbSettings& t, const AcTurbKwConstants& con,
+                       const AcTurbSstCell& x);
+// nu_t, the length and F2 of a cell: c = 1 (standard) or 1/alpha*(Re_T), guard on omega.
+struct AcTurbSstNuT {
+  float nut = 0, L = 0, F2 = 0;
+};
+AcTurbSstNuT acTurbSstNuTurValue(const AcTurbSettings& t, bool isStd, const AcTurbSstCell& x,
+                                 double guard);
+
+// The SigmaTur of k and of omega at F1.
+float acTurbSstSigma(const std::array<float, 2>& sigma, float F1);
+
+// The source of a cell: k: P = NuTur G (standard: limited to 20 CtMU k omega, a NaN taking the
+// limit; modified: a wall cell NuTur Pk with Pk from Uast), beta*_eff CtMU (modified: damped);
+// omega: a wall cell fixed to omWall, else (gamma A G + 2 (1 - F1) D / (omega CtSigmaOM(2)) -
+// beta omega^2) w with the blended gamma, beta and A = 1 (standard) or alpha's damping.
+void acTurbSstAddSource(const AcTurbKwConstants& con, const AcTurbSettings& t, bool isStd, bool isK,
+                        const AcTurbKwWall* wall, const AcTurbKwCell& x, float F1, double D,
+                        double& Rp, double& Ap, double* res);
+
+// The standard form's record from the resolved shear at its cell (nu, nu_t, rho): REU, CF,
+// YPLUS, DViscWall; the structured grid takes nu + 1e-20 in the shear and the wall viscosity.
+void acTurbSstStdWallRecord(TWallTur& r, float nu, float nut, float rho, bool structured);
+
+// The kits of the SST field and source kernels: those of k-omega, with LDIS, GFUN, RhoG, the
+// gradients of k and omega (octree clgrad; structured the CV derivatives, with the grid), F1SST
+// and "iF1SST", "iF2SST".
+struct StkSstKit {
+  StkKwFieldKit kw;
+  StkKwSourceKit src;
+  const AcTurbKwConstants* con = nullptr;
+  bool isStd = false;
+  const StkGridState* grid = nullptr;
+  StkArray4<double> F8;
+  i32 K = 0, W = 0;
+  const float *LDIS = nullptr, *GFUN = nullptr, *RhoG = nullptr;
+  float *F1 = nullptr, *iF1SST = nullptr, *iF2SST = nullptr;
+};
+struct UskSstKit {
+  UskKwFieldKit kw;
+  UskKwSourceKit src;
+  const AcTurbKwConstants* con = nullptr;
+  bool isStd = false;
+  UskView<const float> LDIS, GFUN, RhoG;
+  UskGradView gradK, gradW;
+  UskView<float> F1, iF1SST, iF2SST;
+};
+void stkSstF1(const StkSstKit& k, const CvPos& q);
+void uskSstF1(const UskSstKit& k, i32 cell);
+void stkSstViscosity(const StkSstKit& k, const CvPos& q);
+void uskSstViscosity(const UskSstKit& k, i32 cell);
+void stkSstSources(const StkSstKit& k, const StkTermInputs& in, const StkSystem& sys,
+                   const CvPos& q);
+void uskSstSources(const UskSstKit& k, const UskTermInputs& in, const UskSystem& sys, i32 cell);
+
+// Every record's standard-form update.
+void uskSstStdWallUpdate(HcContext& c, AcTurbState& s);
+void stkSstStdWallUpdate(HcContext& c, AcTurbState& s);
+
+// The SigmaTur routines of Virt("sst_k") and Virt("sst_om"): at the cell or CV asked for, from
+// the F1SST of the run's SST row (found through the run's model registry; the outer
+// constant without it).
+void uskSstSigmaK(const VariantAt& at, float& value);
+void uskSstSigmaOm(const VariantAt& at, float& value);
+void stkSstSigmaK(const VariantAt& at, float& value);
+void stkSstSigmaOm(const VariantAt& at, float& value);
+
+// TurbModel 6: Menter's SST, standard (IsStdSST) or modified.
+class AcTurbSstRow final : public AcTurbKwRow {
+ public:
+  bool IsStdSST = false;
+  cf::Array<float, 2> usF1SST;
+  cf::Array3<float> stF1SST;
+
+  void read(HcContext& c, AcTurbState& s) override;                // acTurbSstRead
+  void setup(HcContext& c, AcTurbState& s) override;               // acTurbSstSetup
+  void free(HcContext& c, AcTurbState& s) override;                // acTurbSstFree
+  void init(HcContext& c, AcTurbState& s) override;                // acTurbSstInit
+  void print(HcContext& c, AcTurbState& s) override;               // acTurbSstPrint
+  void beginSweep(HcContext& c, AcTurbState& s) override;          // acTurbSstBeginSweep
+  void wallHeat(HcContext& c, AcTurbState& s, i32 iphi) override;  // acTurbSstWallHeat
+  // acTurbSstSources of the grid kind.
+  void sources(const AcTurbState& s, const StkTermInputs& in, const StkSystem& sys) override;
+  void sources(const AcTurbState& s, const UskTermInputs& in, const UskSystem& sys) override;
+
+  // The kits of the grid kinds over the current fields.
+  StkSstKit stkKit(HcContext& c, AcTurbState& s);
+  UskSstKit uskKit(HcContext& c, AcTurbState& s);
+};
+
+// The standard form's wall heat: each record's DCondWall (TG; HG over CpG) or DDifWall takes
+// the laminar coefficient at its cell.
+void acTurbSstStdWallHeat(HcContext& c, AcTurbState& s, i32 iphi);
 
 }  // namespace hc

@@ -241,4 +241,169 @@ TEST(AcTurbKwRow, ListingAndEquationSettings) {
   EXPECT_EQ(hc::acTurbKwUtauName(3), "UTAU:Kader & UAST:Kader");
 }
 
+// ---- SST ---------------------------------------------------------------------------------------
+
+AcTurbSstCell sstCell(double k, double om, double D, float y) {
+  AcTurbSstCell x;
+  x.k = k;
+  x.om = om;
+  x.D = D;
+  x.y = y;
+  x.nu = 1e-5f;
+  x.rho = 1.0f;
+  x.G = 100.0f;
+  x.ReT = 1e4f;
+  return x;
+}
+
+// F1: with no or opposite gradients CD is 1e-10 and F1 = tanh(a^4); a far cell goes to 0 (the
+// outer constants in SigmaTur), a wall-adjacent cell to 1 (the inner ones).
+TEST(AcTurbSstF1Value, TheBlendByDistanceAndGradients) {
+  const AcTurbSettings t = defaults();
+  const AcTurbKwConstants con = acTurbSstConstants();
+  for (const double D : {0.0, -5.0}) {
+    const AcTurbSstCell x = sstCell(0.01, 10.0, D, 0.05f);
+    const float om = static_cast<float>(10.0 + 1e-20);
+    const double a = std::max(500.0 * 1e-5 / (om * 0.05f * 0.05f), 0.1 / (0.09f * om * 0.05f));
+    EXPECT_NEAR(acTurbSstF1Value(t, con, x), std::tanh(a * a * a * a), 1e-6) << D;
+  }
+  const float far = acTurbSstF1Value(t, con, sstCell(0.01, 10.0, 1.0, 10.0f));
+  const float wall = acTurbSstF1Value(t, con, sstCell(0.01, 10.0, 1.0, 1e-4f));
+  EXPECT_LT(far, 1e-6f);
+  EXPECT_EQ(wall, 1.0f);
+  EXPECT_NEAR(acTurbSstSigma(con.CtSigmaK, far), 1.0f, 1e-5f);
+  EXPECT_NEAR(acTurbSstSigma(con.CtSigmaOM, far), 1.168f, 1e-5f);
+  EXPECT_FLOAT_EQ(acTurbSstSigma(con.CtSigmaK, wall), 1.1761f);
+  EXPECT_FLOAT_EQ(acTurbSstSigma(con.CtSigmaOM, wall), 2.0f);
+  // A large cross-gradient term bounds q1 by b.
+  const AcTurbSstCell x = sstCell(0.01, 10.0, 1e6, 0.05f);
+  const double CD = 2.0 * 1e6 / static_cast<float>(10.0) / 1.168f;
+  const double b = 4.0 * 0.01 / (CD * 1.168f * 0.05f * 0.05f);
+  EXPECT_NEAR(acTurbSstF1Value(t, con, x), std::tanh(b * b * b * b), 1e-6);
+}
+
+// nu_t: near a wall (F2 = 1) with S F2 > 0.31 omega c the limiter gives 0.31 k / (S F2); in a
+// slow cell alpha* k / omega (modified) or k / omega (standard), equal at large Re_T.
+TEST(AcTurbSstNuTurValue, TheLimiterAndTheForms) {
+  AcTurbSettings t = defaults();
+  t.CtMAXLENTUR = 100.0f;
+  AcTurbSstCell x = sstCell(0.01, 10.0, 0.0, 1e-3f);
+  x.G = 1e6f;  // S = 1000
+  for (const bool isStd : {true, false}) {
+    const AcTurbSstNuT v = acTurbSstNuTurValue(t, isStd, x, kKwGuardSt);
+    EXPECT_FLOAT_EQ(v.F2, 1.0f) << isStd;
+    EXPECT_NEAR(v.nut, 0.31 * 0.01 / 1000.0, 1e-9) << isStd;
+  }
+  x.G = 1e-4f;
+  const AcTurbSstNuT s = acTurbSstNuTurValue(t, true, x, kKwGuardUs);
+  const AcTurbSstNuT m = acTurbSstNuTurValue(t, false, x, kKwGuardUs);
+  EXPECT_NEAR(s.nut, 0.01 / 10.0, 1e-9);
+  EXPECT_NEAR(m.nut, acTurbKwAlphaStar(1e4f) * 0.01 / 10.0, 1e-9);
+  EXPECT_NEAR(m.nut, s.nut, 1e-3 * s.nut);
+  x.ReT = 1.0f;
+  EXPECT_NEAR(acTurbSstNuTurValue(t, false, x, kKwGuardUs).nut,
+              acTurbKwAlphaStar(1.0f) * 0.01 / 10.0, 1e-9);
+}
+
+// The sources: the standard k production never above 20 CtMU k omega (a NaN taking it), the
+// modified wall cell's from Uast with the damped beta*; omega's blended coefficients with the
+// cross-diffusion, and a wall cell's fixed row.
+TEST(AcTurbSstAddSource, ProductionLimitCrossDiffusionAndWallRows) {
+  const AcTurbSettings t = defaults();
+  const AcTurbKwConstants con = acTurbSstConstants();
+  AcTurbKwCell x;
+  x.w = 2;
+  x.k = 0.5;
+  x.om = 10;
+  x.ReT = 4;
+  x.NuTur = 0.01f;
+  x.GFUN = 1e6f;
+  const double limit = 20.0 * 0.09f * 0.5 * 10;
+  for (const float G : {1e6f, std::numeric_limits<float>::quiet_NaN()}) {
+    x.GFUN = G;
+    double Rp = 0, Ap = 0;
+    acTurbSstAddSource(con, t, true, true, nullptr, x, 1.0f, 0.0, Rp, Ap, nullptr);
+    EXPECT_NEAR(Rp, (limit - 0.09f * 10 * 0.5) * 2, 1e-6) << G;
+    EXPECT_NEAR(Ap, 0.09f * 10 * 2, 1e-6) << G;
+  }
+  x.GFUN = 400;
+  const AcTurbKwWall wall{3.0, 250.0};
+  double Rp = 0, Ap = 0;
+  acTurbSstAddSource(con, t, false, true, &wall, x, 1.0f, 0.0, Rp, Ap, nullptr);
+  const double bs = 0.09f * acTurbKwBetaStarFactor(4.0f);
+  EXPECT_NEAR(Rp, (0.01f * 3.0 - bs * 10 * 0.5) * 2, 1e-7);
+  Rp = Ap = 0;
+  acTurbSstAddSource(con, t, false, false, &wall, x, 0.3f, 0.0, Rp, Ap, nullptr);
+  EXPECT_EQ(Ap, 1e40);
+  EXPECT_DOUBLE_EQ(Rp, (250.0 - 10) * 1e40);
+  // F1 0.25, D 7: gamma, beta blended; A = 1 standard.
+  const double g = 0.25 * 0.5556f + 0.75 * 0.44f, b = 0.25 * 0.075f + 0.75 * 0.0828f;
+  const double want = (g * 400 + 2 * 0.75 * 7 / (10 * 1.168f) - b * 100) * 2;
+  Rp = Ap = 0;
+  double res = 0;
+  acTurbSstAddSource(con, t, true, false, nullptr, x, 0.25f, 7.0, Rp, Ap, &res);
+  EXPECT_NEAR(Rp, want, 1e-6 * std::abs(want));
+  EXPECT_NEAR(Ap, b * 10 * 2, 1e-6);
+  EXPECT_NEAR(res, std::abs(want), 1e-6 * std::abs(want));
+}
+
+// The standard form's record from the resolved shear: the structured grid takes nu + 1e-20.
+TEST(AcTurbSstStdWallRecord, ResolvedShear) {
+  for (const bool structured : {true, false}) {
+    TWallTur r;
+    r.VelCell = 0.5f;
+    r.Dist = 1e-4f;
+    acTurbSstStdWallRecord(r, 1e-5f, 2e-6f, 1000.0f, structured);
+    const float m = 1.2e-5f * 0.5f / 1e-4f;
+    EXPECT_FLOAT_EQ(r.REU, 0.5f * 1e-4f / 1e-5f);
+    EXPECT_FLOAT_EQ(r.CF, m / 0.25f);
+    EXPECT_FLOAT_EQ(r.YPLUS, std::sqrt(m) * 1e-4f / 1e-5f);
+    EXPECT_FLOAT_EQ(r.DViscWall, 1.2e-5f * 1000.0f);
+  }
+}
+
+// The listing blocks of both forms (koUTAU_UAST in the modified one only), the Virt SigmaTur
+// and, in the standard form, k held at 0 on the walls (BC_FIXVAL).
+TEST(AcTurbSstRow, ListingAndEquationSettings) {
+  for (const bool isStd : {false, true}) {
+    hctest::TablesCase t(
+        "[PHI VARIABLES]\nNAME,1,\"UGX\"\nNAME,2,\"KTUR\"\nNAME,3,\"OMTUR\"\n"
+        "[TURBULENCE]\nTURBMODEL,0,6\nNUTVAR,0,0\nCONST,0,0\n[MAIN]\nNOPHI,0,3\n");
+    hc::acReadPHIVariables(t.c);
+    auto fw = std::make_shared<hc::AcTurbFramework>(hc::acTurbBuiltRows());
+    hc::acRegisterModel(t.c.models, fw);
+    hc::acTurbRead(t.c);
+    auto* row = dynamic_cast<hc::AcTurbSstRow*>(fw->row());
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(t.c.turb.RequestLDIS);
+    if (isStd) t.c.cas.SpeDat.l = {{"IsStdSST"}, {true}};
+    row->init(t.c, fw->state);
+    EXPECT_EQ(row->IsStdSST, isStd);
+    EXPECT_EQ(t.c.cas.SigmaTur(2).kind, cf::VariantKind::Virt);
+    // The structured routines: the case's grid is structured.
+    EXPECT_EQ(t.c.cas.SigmaTur(2).fn, &hc::stkSstSigmaK);
+    EXPECT_EQ(t.c.cas.SigmaTur(3).fn, &hc::stkSstSigmaOm);
+    EXPECT_EQ(hc::acTurbWallCond(t.c, 1).Coef.value, isStd ? -1e30f : -2e30f);
+    EXPECT_EQ(hc::acTurbWallCond(t.c, 2).Coef.value, -2e30f);
+    std::vector<std::string> want = {
+        "",
+        isStd ? "  -----------(STANDART SST Menter)-----------"
+              : "  ------------(K-OMEGA SST Menter)------------",
+        "  1.NuTur...................................= 0.00000",
+        "  2.CtSigmaK(1).............................= 1.17610  ",
+        "  3.CtSigmaK(2).............................= 1.00000  ",
+        "  4.CtSigmaOM(1)............................= 2.00000  ",
+        "  5.CtSigmaOM(2)............................= 1.16800  ",
+        "  6.CtOmega1(1).............................= 0.555600  ",
+        "  7.CtOmega1(2).............................= 0.440000  ",
+        "  8.CtOmega2(1).............................= 7.500000E-02  ",
+        "  9.CtOmega2(2).............................= 8.280000E-02  "};
+    if (!isStd)
+      want.push_back(" 10.koUTAU_UAST.............................= UTAU:Menter & UAST:Menter");
+    const std::vector<std::string> lst =
+        hctest::listingOf(t, [&](hc::HcContext& c) { row->print(c, fw->state); });
+    EXPECT_EQ(lst, want) << isStd;
+  }
+}
+
 }  // namespace
