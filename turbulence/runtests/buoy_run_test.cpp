@@ -15,6 +15,7 @@
 #include "core/run/acMain.h"
 #include "core/run/acRun.h"
 #include "core/runtests/ktail.h"
+#include "core/runtests/prologue.h"
 #include "core/runtests/sandbox.h"
 #include "core/testing/hctest.h"
 #include "turbulence/acKEBuoy.h"
@@ -26,7 +27,6 @@ namespace {
 
 using namespace runtest;
 
-const std::string kCasebuild = std::string(KV_BIN) + "/casebuild";
 constexpr double kBetaT = 3e-3, kCp = 2.0, kGz = -9.81, kNuTur = 0.01, kK = 0.5, kEps = 0.2;
 
 struct BoxCase {
@@ -79,18 +79,13 @@ struct Outcome {
 // form and compares with want(dT/dz).
 template <class Want>
 Outcome runBox(const BoxCase& b, double dTdz, double drive, Want want) {
-  ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
   Sandbox box(std::string("buoy_") + (b.octree ? "usk_" : "stk_") + (b.enthalpy ? "hg_" : "tg_") +
               b.form);
-  box.file("buoy.k", boxK(b));
-  EXPECT_EQ(box.run(kCasebuild, {"buoy.k", "-nologo", "-nogenf90"}).status, 2);
+  compileCase(box, "buoy", boxK(b));
   hctest::InFolder here(box.work());
   hc::HcContext c;
-  c.args = {"buoy.kid"};
   c.models.folders = {hc::registerTurbulenceModels};
-  hc::acSolverInit(c);
-  hc::acRunTakeSettings(c);
-  const hctest::Ended e = hctest::run([&] { hc::acRunPrologue(c); });
+  const hctest::Ended e = startPrologue(c, "buoy");
   EXPECT_EQ(e.code, INT_MIN) << (e.console.empty() ? "" : e.console.back());
   hc::AcTurbState* s = nullptr;
   for (const auto& m : c.models.models)

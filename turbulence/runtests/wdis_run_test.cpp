@@ -12,6 +12,7 @@
 #include "core/run/acMain.h"
 #include "core/run/acRun.h"
 #include "core/runtests/ktail.h"
+#include "core/runtests/prologue.h"
 #include "core/runtests/sandbox.h"
 #include "core/testing/hctest.h"
 #include "turbulence/acTurb.h"
@@ -21,7 +22,6 @@ namespace {
 
 using namespace runtest;
 
-const std::string kCasebuild = std::string(KV_BIN) + "/casebuild";
 constexpr double kh = 1.0;
 
 // The channel of n cubic cells across 2h, four along X and one along Z (a patch: its corner and
@@ -65,18 +65,13 @@ struct Result {
 
 // Compiles and starts the channel, runs the prologue and measures LDIS.
 Result wallDistance(int n, bool ke = false) {
-  ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
   Sandbox box("wdis_" + std::to_string(n) + (ke ? "_ke" : ""));
-  box.file("wdis.k", channelCase(n, ke));
-  EXPECT_EQ(box.run(kCasebuild, {"wdis.k", "-nologo", "-nogenf90"}).status, 2);
+  compileCase(box, "wdis", channelCase(n, ke));
   hctest::InFolder here(box.work());
   hc::HcContext c;
-  c.args = {"wdis.kid"};
   c.models.folders = {hc::registerTurbulenceModels};
-  hc::acSolverInit(c);
-  hc::acRunTakeSettings(c);
+  const hctest::Ended e = startPrologue(c, "wdis");
   EXPECT_TRUE(c.loop.set.IsLDIS);
-  const hctest::Ended e = hctest::run([&] { hc::acRunPrologue(c); });
   EXPECT_EQ(e.code, INT_MIN) << (e.console.empty() ? "" : e.console.back());
   Result r;
   const double d = 2 * kh / n;
