@@ -249,34 +249,88 @@ void AcTurbKwRow::print(HcContext& c, AcTurbState& s) {
   acPrintItemText(c, "koUTAU_UAST", acTurbKwUtauName(s.set.koUTAU_UAST));
 }
 
+StkKwFieldKit AcTurbKwRow::stkFieldKit(HcContext& c, AcTurbState& s) {
+  const StkArray4<double> F8 = c.fields.F8.view();
+  AcStkModelArrays& m = c.marr.s;
+  StkKwFieldKit k;
+  k.set = &s.set;
+  k.k = F8.column(s.vars.KTUR).data;
+  k.om = F8.column(s.vars.OMTUR).data;
+  k.NuG = m.NuG.span().data();
+  k.mapcv = c.stk.mapcv.span().data();
+  k.RETN = s.arr.stRETN.span().data();
+  k.NuTur = m.NuTur.span().data();
+  k.iLENTUR = acStkUserVar(c, "iLENTUR");
+  k.blend = acTurbModelBlend(c, acTurbSweepState(c), k.r);
+  return k;
+}
+
+UskKwFieldKit AcTurbKwRow::uskFieldKit(HcContext& c, AcTurbState& s) {
+  AcUskModelArrays& a = c.marr.u;
+  UskKwFieldKit k;
+  k.set = &s.set;
+  k.k = uskView(std::as_const(c.fields.usF8), s.vars.KTUR);
+  k.om = uskView(std::as_const(c.fields.usF8), s.vars.OMTUR);
+  k.NuG = uskView(std::as_const(a.NuG));
+  k.RETN = uskView(s.arr.usRETN);
+  k.NuTur = uskView(a.NuTur);
+  k.iLENTUR = acLesUserVar(c, "iLENTUR");
+  k.blend = acTurbModelBlend(c, acTurbSweepState(c), k.r);
+  return k;
+}
+
+StkKwSourceKit AcTurbKwRow::stkSourceKit(HcContext& c, const AcTurbState& s, bool isK) {
+  const StkArray4<double> F8 = c.fields.F8.view();
+  const AcStkModelArrays& m = c.marr.s;
+  StkKwSourceKit k;
+  k.con = &con;
+  k.set = &s.set;
+  k.isK = isK;
+  k.k = F8.column(s.vars.KTUR).data;
+  k.om = F8.column(s.vars.OMTUR).data;
+  k.NuTur = raw(m.NuTur);
+  k.GFUN = raw(m.GFUN);
+  k.RhoG = raw(m.RhoG);
+  k.Porous = raw(m.Porous);
+  k.RETN = raw(s.arr.stRETN);
+  if (!c.turb.MapWALLTUR.empty() && s.nWALLTUR > 0) k.map = c.turb.MapWALLTUR.data();
+  k.wall = wall_.data();
+  return k;
+}
+
+UskKwSourceKit AcTurbKwRow::uskSourceKit(HcContext& c, const AcTurbState& s, bool isK) {
+  const AcUskModelArrays& a = c.marr.u;
+  UskKwSourceKit k;
+  k.con = &con;
+  k.set = &s.set;
+  k.isK = isK;
+  k.k = uskView(std::as_const(c.fields.usF8), s.vars.KTUR);
+  k.om = uskView(std::as_const(c.fields.usF8), s.vars.OMTUR);
+  k.NuTur = uskView(a.NuTur);
+  k.GFUN = uskView(a.GFUN);
+  k.RhoG = uskView(a.RhoG);
+  k.Porous = uskFluidPorous(a.Porous);
+  k.RETN = uskView(s.arr.usRETN);
+  if (!c.turb.clMapWALLTUR.empty() && s.nWALLTUR > 0) k.map = c.turb.clMapWALLTUR.data();
+  k.IpCVF = s.IpCVF;
+  k.wall = wall_.data();
+  return k;
+}
+
 void AcTurbKwRow::beginSweep(HcContext& c, AcTurbState& s) {
-  const i32 K = s.vars.KTUR, W = s.vars.OMTUR;
-  if (K == 0 || W == 0) return;
+  if (s.vars.KTUR == 0 || s.vars.OMTUR == 0) return;
   const TurbSweepState t = acTurbSweepState(c);
-  float r = 1;
-  const bool blend = acTurbModelBlend(c, t, r);
   const bool update = acTurbUpdateAllowed(t), active = acTurbIsActive(t);
   if (s.structured) {
     const StkGridState& g = c.stk;
-    const StkArray4<double> F8 = c.fields.F8.view();
-    AcStkModelArrays& m = c.marr.s;
-    StkKwFieldKit k;
-    k.set = &s.set;
-    k.k = F8.column(K).data;
-    k.om = F8.column(W).data;
-    k.NuG = m.NuG.span().data();
-    k.mapcv = g.mapcv.span().data();
-    k.RETN = s.arr.stRETN.span().data();
-    k.NuTur = m.NuTur.span().data();
-    k.iLENTUR = acStkUserVar(c, "iLENTUR");
-    k.blend = blend;
-    k.r = r;
     if (update) {
       stkCalcGFUN(c);
       stkKwWallUpdate(c, s);
+    }
+    const StkKwFieldKit k = stkFieldKit(c, s);
+    if (update)
       stkiter::box(g, stkiter::propLo(g), stkiter::propHi(g),
                    [&](const CvPos& q) { stkKwRetn(k, q); });
-    }
     if (active)
       stkiter::box(g, stkiter::propLo(g), stkiter::propHi(g),
                    [&](const CvPos& q) { stkKwViscosity(k, q); });
@@ -284,22 +338,13 @@ void AcTurbKwRow::beginSweep(HcContext& c, AcTurbState& s) {
   }
   const UskListView cells = uskCellList(c.ugrid, kUskPhaseFlow);
   if (cells.size() == 0) return;
-  AcUskModelArrays& a = c.marr.u;
-  UskKwFieldKit k;
-  k.set = &s.set;
-  k.k = uskView(std::as_const(c.fields.usF8), K);
-  k.om = uskView(std::as_const(c.fields.usF8), W);
-  k.NuG = uskView(std::as_const(a.NuG));
-  k.RETN = uskView(s.arr.usRETN);
-  k.NuTur = uskView(a.NuTur);
-  k.iLENTUR = acLesUserVar(c, "iLENTUR");
-  k.blend = blend;
-  k.r = r;
   if (update) {
     uskCalcGFUN(c);
     uskKwWallUpdate(c, s);
-    for (i32 i = 1; i <= cells.size(); ++i) uskKwRetn(k, cells.at(i));
   }
+  const UskKwFieldKit k = uskFieldKit(c, s);
+  if (update)
+    for (i32 i = 1; i <= cells.size(); ++i) uskKwRetn(k, cells.at(i));
   if (active)
     for (i32 i = 1; i <= cells.size(); ++i) uskKwViscosity(k, cells.at(i));
 }
@@ -350,23 +395,8 @@ void AcTurbKwRow::sources(const AcTurbState& s, const StkTermInputs& in, const S
   const i32 K = s.vars.KTUR, W = s.vars.OMTUR;
   if (K == 0 || W == 0 || (in.iphi != K && in.iphi != W)) return;
   wallValues(c, *st_);
-  const StkArray4<double> F8 = c.fields.F8.view();
-  const AcStkModelArrays& m = c.marr.s;
-  StkKwSourceKit k;
-  k.con = &con;
-  k.set = &s.set;
-  k.isK = in.iphi == K;
-  k.k = F8.column(K).data;
-  k.om = F8.column(W).data;
-  k.NuTur = raw(m.NuTur);
-  k.GFUN = raw(m.GFUN);
-  k.RhoG = raw(m.RhoG);
-  k.Porous = raw(m.Porous);
-  k.RETN = raw(s.arr.stRETN);
-  if (!c.turb.MapWALLTUR.empty() && s.nWALLTUR > 0) k.map = c.turb.MapWALLTUR.data();
-  k.wall = wall_.data();
-  const StkGridState& g = c.stk;
-  stkiter::box(g, sys.SolveF, sys.SolveL, [&](const CvPos& q) { stkKwSources(k, in, sys, q); });
+  const StkKwSourceKit k = stkSourceKit(c, s, in.iphi == K);
+  stkiter::box(c.stk, sys.SolveF, sys.SolveL, [&](const CvPos& q) { stkKwSources(k, in, sys, q); });
 }
 
 void AcTurbKwRow::sources(const AcTurbState& s, const UskTermInputs& in, const UskSystem& sys) {
@@ -375,21 +405,7 @@ void AcTurbKwRow::sources(const AcTurbState& s, const UskTermInputs& in, const U
   const i32 K = s.vars.KTUR, W = s.vars.OMTUR;
   if (K == 0 || W == 0 || (in.iphi != K && in.iphi != W)) return;
   wallValues(c, *st_);
-  const AcUskModelArrays& a = c.marr.u;
-  UskKwSourceKit k;
-  k.con = &con;
-  k.set = &s.set;
-  k.isK = in.iphi == K;
-  k.k = uskView(std::as_const(c.fields.usF8), K);
-  k.om = uskView(std::as_const(c.fields.usF8), W);
-  k.NuTur = uskView(a.NuTur);
-  k.GFUN = uskView(a.GFUN);
-  k.RhoG = uskView(a.RhoG);
-  k.Porous = uskFluidPorous(a.Porous);
-  k.RETN = uskView(s.arr.usRETN);
-  if (!c.turb.clMapWALLTUR.empty() && s.nWALLTUR > 0) k.map = c.turb.clMapWALLTUR.data();
-  k.IpCVF = s.IpCVF;
-  k.wall = wall_.data();
+  const UskKwSourceKit k = uskSourceKit(c, s, in.iphi == K);
   for (i32 i = 1; i <= in.cells.size(); ++i) {
     const i32 cell = in.cells.at(i);
     if (cell > in.IsCVL) break;
@@ -743,83 +759,43 @@ void AcTurbSstRow::print(HcContext& c, AcTurbState& s) {
   if (!IsStdSST) acPrintItemText(c, "koUTAU_UAST", acTurbKwUtauName(s.set.koUTAU_UAST));
 }
 
-StkSstKit AcTurbSstRow::stkKit(HcContext& c, AcTurbState& s) {
+StkSstKit AcTurbSstRow::stkKit(HcContext& c, AcTurbState& s, bool isK) {
   StkSstKit k;
-  const StkGridState& g = c.stk;
   AcStkModelArrays& m = c.marr.s;
+  k.kw = stkFieldKit(c, s);
+  k.src = stkSourceKit(c, s, isK);
   k.con = &con;
   k.isStd = IsStdSST;
-  k.grid = &g;
+  k.grid = &c.stk;
   k.F8 = c.fields.F8.view();
   k.K = s.vars.KTUR;
   k.W = s.vars.OMTUR;
-  StkKwFieldKit& f = k.kw;
-  f.set = &s.set;
-  f.k = k.F8.column(k.K).data;
-  f.om = k.F8.column(k.W).data;
-  f.NuG = m.NuG.span().data();
-  f.mapcv = g.mapcv.span().data();
-  f.RETN = s.arr.stRETN.span().data();
-  f.NuTur = m.NuTur.span().data();
-  f.iLENTUR = acStkUserVar(c, "iLENTUR");
   k.LDIS = raw(m.LDIS);
   k.GFUN = raw(m.GFUN);
   k.RhoG = raw(m.RhoG);
   k.F1 = stF1SST.span().data();
   k.iF1SST = acStkUserVar(c, "iF1SST");
   k.iF2SST = acStkUserVar(c, "iF2SST");
-  StkKwSourceKit& r = k.src;
-  r.con = &con;
-  r.set = &s.set;
-  r.k = f.k;
-  r.om = f.om;
-  r.NuTur = f.NuTur;
-  r.GFUN = k.GFUN;
-  r.RhoG = k.RhoG;
-  r.Porous = raw(m.Porous);
-  r.RETN = f.RETN;
-  if (!c.turb.MapWALLTUR.empty() && s.nWALLTUR > 0) r.map = c.turb.MapWALLTUR.data();
-  r.wall = wall_.data();
   return k;
 }
 
-UskSstKit AcTurbSstRow::uskKit(HcContext& c, AcTurbState& s) {
+UskSstKit AcTurbSstRow::uskKit(HcContext& c, AcTurbState& s, bool isK) {
   UskSstKit k;
-  AcUskModelArrays& a = c.marr.u;
-  const i32 K = s.vars.KTUR, W = s.vars.OMTUR;
+  const AcUskModelArrays& a = c.marr.u;
+  k.kw = uskFieldKit(c, s);
+  k.src = uskSourceKit(c, s, isK);
   k.con = &con;
   k.isStd = IsStdSST;
-  UskKwFieldKit& f = k.kw;
-  f.set = &s.set;
-  f.k = uskView(std::as_const(c.fields.usF8), K);
-  f.om = uskView(std::as_const(c.fields.usF8), W);
-  f.NuG = uskView(std::as_const(a.NuG));
-  f.RETN = uskView(s.arr.usRETN);
-  f.NuTur = uskView(a.NuTur);
-  f.iLENTUR = acLesUserVar(c, "iLENTUR");
-  k.LDIS = uskView(std::as_const(a.LDIS));
-  k.GFUN = uskView(std::as_const(a.GFUN));
-  k.RhoG = uskView(std::as_const(a.RhoG));
+  k.LDIS = uskView(a.LDIS);
+  k.GFUN = uskView(a.GFUN);
+  k.RhoG = uskView(a.RhoG);
   if (c.fields.clgrad.allocated()) {
-    k.gradK = uskGradView(c.fields.clgrad, K);
-    k.gradW = uskGradView(c.fields.clgrad, W);
+    k.gradK = uskGradView(c.fields.clgrad, s.vars.KTUR);
+    k.gradW = uskGradView(c.fields.clgrad, s.vars.OMTUR);
   }
   k.F1 = uskView(usF1SST);
   k.iF1SST = acLesUserVar(c, "iF1SST");
   k.iF2SST = acLesUserVar(c, "iF2SST");
-  UskKwSourceKit& r = k.src;
-  r.con = &con;
-  r.set = &s.set;
-  r.k = f.k;
-  r.om = f.om;
-  r.NuTur = f.NuTur;
-  r.GFUN = k.GFUN;
-  r.RhoG = k.RhoG;
-  r.Porous = uskFluidPorous(a.Porous);
-  r.RETN = f.RETN;
-  if (!c.turb.clMapWALLTUR.empty() && s.nWALLTUR > 0) r.map = c.turb.clMapWALLTUR.data();
-  r.IpCVF = s.IpCVF;
-  r.wall = wall_.data();
   return k;
 }
 
@@ -839,8 +815,7 @@ void AcTurbSstRow::beginSweep(HcContext& c, AcTurbState& s) {
       stkCalcGFUN(c);
       wallUpdate();
     }
-    StkSstKit k = stkKit(c, s);
-    k.kw.blend = acTurbModelBlend(c, t, k.kw.r);
+    const StkSstKit k = stkKit(c, s, true);
     const StkGridState& g = c.stk;
     if (update)
       stkiter::box(g, stkiter::propLo(g), stkiter::propHi(g), [&](const CvPos& q) {
@@ -858,8 +833,7 @@ void AcTurbSstRow::beginSweep(HcContext& c, AcTurbState& s) {
     uskCalcGFUN(c);
     wallUpdate();
   }
-  UskSstKit k = uskKit(c, s);
-  k.kw.blend = acTurbModelBlend(c, t, k.kw.r);
+  const UskSstKit k = uskKit(c, s, true);
   if (update)
     for (i32 i = 1; i <= cells.size(); ++i) {
       uskKwRetn(k.kw, cells.at(i));
@@ -880,8 +854,7 @@ void AcTurbSstRow::sources(const AcTurbState& s, const StkTermInputs& in, const 
   const i32 K = s.vars.KTUR, W = s.vars.OMTUR;
   if (K == 0 || W == 0 || (in.iphi != K && in.iphi != W)) return;
   wallValues(c, *st_, true, IsStdSST ? con.CtOmega2[0] : 0.0f);
-  StkSstKit k = stkKit(c, *st_);
-  k.src.isK = in.iphi == K;
+  const StkSstKit k = stkKit(c, *st_, in.iphi == K);
   stkiter::box(c.stk, sys.SolveF, sys.SolveL,
                [&](const CvPos& q) { stkSstSources(k, in, sys, q); });
 }
@@ -892,8 +865,7 @@ void AcTurbSstRow::sources(const AcTurbState& s, const UskTermInputs& in, const 
   const i32 K = s.vars.KTUR, W = s.vars.OMTUR;
   if (K == 0 || W == 0 || (in.iphi != K && in.iphi != W)) return;
   wallValues(c, *st_, true, IsStdSST ? con.CtOmega2[0] : 0.0f);
-  UskSstKit k = uskKit(c, *st_);
-  k.src.isK = in.iphi == K;
+  const UskSstKit k = uskKit(c, *st_, in.iphi == K);
   for (i32 i = 1; i <= in.cells.size(); ++i) {
     const i32 cell = in.cells.at(i);
     if (cell > in.IsCVL) break;

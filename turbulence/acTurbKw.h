@@ -161,6 +161,12 @@ class AcTurbKwRow : public AcTurbRow {
   // when uast (else by the grid kind, acTurbKwWallProduction), omega at the wall 60 nu /
   // (beta1 Dist^2) when beta1 > 0 (else acOmegaWallValue).
   void wallValues(HcContext& c, AcTurbState& s, bool uast = false, float beta1 = 0);
+  // The kits of the fields (with the NuTur blend of the sweep) and of the sources of k (isK) or
+  // omega over the current fields.
+  StkKwFieldKit stkFieldKit(HcContext& c, AcTurbState& s);
+  UskKwFieldKit uskFieldKit(HcContext& c, AcTurbState& s);
+  StkKwSourceKit stkSourceKit(HcContext& c, const AcTurbState& s, bool isK);
+  UskKwSourceKit uskSourceKit(HcContext& c, const AcTurbState& s, bool isK);
   AcTurbState* st_ = nullptr;
   std::vector<AcTurbKwWall> wall_;
 };
@@ -264,9 +270,9 @@ class AcTurbSstRow final : public AcTurbKwRow {
   void sources(const AcTurbState& s, const StkTermInputs& in, const StkSystem& sys) override;
   void sources(const AcTurbState& s, const UskTermInputs& in, const UskSystem& sys) override;
 
-  // The kits of the grid kinds over the current fields.
-  StkSstKit stkKit(HcContext& c, AcTurbState& s);
-  UskSstKit uskKit(HcContext& c, AcTurbState& s);
+  // The kits of the grid kinds over the current fields, the sources' for k (isK) or omega.
+  StkSstKit stkKit(HcContext& c, AcTurbState& s, bool isK);
+  UskSstKit uskKit(HcContext& c, AcTurbState& s, bool isK);
 };
 
 // The standard form's wall heat: each record's DCondWall (TG; HG over CpG) or DDifWall takes
