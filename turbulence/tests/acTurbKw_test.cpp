@@ -216,15 +216,34 @@ TEST(AcTurbModelBlend, RampThenTheDatum) {
 
 // The row of TurbModel 5 in the listing: its header, NuTur, the four constants of the inner set
 // and koUTAU_UAST by name; its Init sets the equations of KTUR and OMTUR.
+// A compiled case of UGX, KTUR and OMTUR with TurbModel `model`, read by the framework.
+struct OmegaCase : hctest::TablesCase {
+  std::shared_ptr<hc::AcTurbFramework> fw;
+  explicit OmegaCase(int model)
+      : TablesCase(
+            "[PHI VARIABLES]\nNAME,1,\"UGX\"\nNAME,2,\"KTUR\"\nNAME,3,\"OMTUR\"\n"
+            "[TURBULENCE]\nTURBMODEL,0," +
+            std::to_string(model) + "\nNUTVAR,0,0\nCONST,0,0\n[MAIN]\nNOPHI,0,3\n") {
+    hc::acReadPHIVariables(c);
+    fw = std::make_shared<hc::AcTurbFramework>(hc::acTurbBuiltRows());
+    hc::acRegisterModel(c.models, fw);
+    hc::acTurbRead(c);
+  }
+};
+
 TEST(AcTurbKwRow, ListingAndEquationSettings) {
-  hctest::TablesCase t(
-      "[PHI VARIABLES]\nNAME,1,\"UGX\"\nNAME,2,\"KTUR\"\nNAME,3,\"OMTUR\"\n"
-      "[TURBULENCE]\nTURBMODEL,0,5\nNUTVAR,0,0\nCONST,0,0\n[MAIN]\nNOPHI,0,3\n");
-  hc::acReadPHIVariables(t.c);
-  auto fw = std::make_shared<hc::AcTurbFramework>(hc::acTurbBuiltRows());
-  hc::acRegisterModel(t.c.models, fw);
-  hc::acTurbRead(t.c);
+  OmegaCase t(5);
+  auto& fw = t.fw;
   ASSERT_NE(dynamic_cast<hc::AcTurbKwRow*>(fw->row()), nullptr);
+  fw->row()->init(t.c, fw->state);
+  for (const i32 iphi : {2, 3}) {
+    EXPECT_EQ(t.c.cas.SigmaTur(iphi).kind, cf::VariantKind::Const) << iphi;
+    EXPECT_EQ(t.c.cas.SigmaTur(iphi).value, 2.0f) << iphi;
+    EXPECT_EQ(t.c.cas.PhiINFO(iphi).TypeDiff, 2) << iphi;
+  }
+  EXPECT_EQ(fw->state.set.TurbSolveList[0], 2);
+  EXPECT_EQ(fw->state.set.TurbSolveList[1], 3);
+  for (const int slot : {1, 2}) EXPECT_EQ(hc::acTurbWallCond(t.c, slot).Coef.value, -2e30f);
   fw->state.set.koUTAU_UAST = 2;
   const std::vector<std::string> lst =
       hctest::listingOf(t, [&](hc::HcContext& c) { fw->row()->print(c, fw->state); });
@@ -366,13 +385,8 @@ TEST(AcTurbSstStdWallRecord, ResolvedShear) {
 // and, in the standard form, k held at 0 on the walls (BC_FIXVAL).
 TEST(AcTurbSstRow, ListingAndEquationSettings) {
   for (const bool isStd : {false, true}) {
-    hctest::TablesCase t(
-        "[PHI VARIABLES]\nNAME,1,\"UGX\"\nNAME,2,\"KTUR\"\nNAME,3,\"OMTUR\"\n"
-        "[TURBULENCE]\nTURBMODEL,0,6\nNUTVAR,0,0\nCONST,0,0\n[MAIN]\nNOPHI,0,3\n");
-    hc::acReadPHIVariables(t.c);
-    auto fw = std::make_shared<hc::AcTurbFramework>(hc::acTurbBuiltRows());
-    hc::acRegisterModel(t.c.models, fw);
-    hc::acTurbRead(t.c);
+    OmegaCase t(6);
+    auto& fw = t.fw;
     auto* row = dynamic_cast<hc::AcTurbSstRow*>(fw->row());
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(t.c.turb.RequestLDIS);
