@@ -22,6 +22,7 @@
 #include "core/grid/stkIter.h"
 #include "core/grid/uskService.h"
 #include "ftools/atString.h"
+#include "turbulence/acKEBuoy.h"
 #include "turbulence/acTurb.h"
 #include "turbulence/acTurbLes.h"
 #include "turbulence/acTurbWall.h"
@@ -47,25 +48,13 @@ const float* raw(const cf::Array3<float>& a) {
   return a.empty() ? nullptr : a.span().data();
 }
 
-CvPos recordCV(const StkGridState& g, const TWallTur& r) {
-  CvPos q;
-  stkIndexToIJK(g, r.ICV, q.ix, q.iy, q.iz);
-  q.p = g.held(q.ix, q.iy, q.iz);
-  return q;
-}
-
 // Makes record r (1-based) and its cell current.
 void currentRecord(HcContext& c, AcTurbState& s, std::int32_t r) {
-  s.IWallRec = r;
-  const TWallTur& w = s.WALLTUR[static_cast<std::size_t>(r - 1)];
-  if (s.structured)
-    acSetCurCV(c, recordCV(c.stk, w));
-  else
-    acSetCurCell(c, w.ICV);
+  acSetCurRecord(c, s, r);
 }
 
 void clearCurrent(HcContext& c) {
-  acSetCurCell(c, 0);
+  acClearCurRecord(c);
 }
 
 // The routine of TKEFun: "trwLAUND", "trwDBS" (trimmed, any case), on the octree with external
@@ -88,9 +77,7 @@ UskView<float> userVar(HcContext& c, std::string_view name) {
 }
 
 float* stkUserVar(HcContext& c, std::string_view name) {
-  const i32 iu = acFindUserVar(c.cas, c.tools.os, name);
-  if (iu == 0 || c.fields.F4.empty()) return nullptr;
-  return c.fields.F4.view().column(iu).data;
+  return acStkUserVar(c, name);
 }
 
 }  // namespace
@@ -310,6 +297,40 @@ float acKEWFWallCond(float REU, float St, float Pr, float lam) {
   return std::max(1.0f, REU * St * Pr) * lam;
 }
 
+AcTurbWallHeatCell acTurbWallHeatCell(HcContext& c, const AcTurbState& s, i32 iphi) {
+  const AcTurbVars& v = s.vars;
+  AcTurbWallHeatCell x;
+  x.heat = iphi == v.TG || iphi == v.HG;
+  x.nu = acCurCellVisc(c);
+  x.rho = acCurCellDensity(c);
+  const TVariant& sigma = c.cas.SigmaTur(iphi);
+  float sig = sigma.value;
+  if (sigma.kind != cf::VariantKind::Const)
+    sig = s.structured ? acGetVariantValue(c, sigma, c.usrc.call.cv)
+                       : acGetVariantValue(c, sigma, c.usrc.call.cell);
+  x.sig = sig + 1e-20f;
+  if (x.heat) {
+    x.coef = acCurCellConductivity(c);
+    x.cp = acCurCellHeatCapacity(c);
+    x.Pr = x.nu * x.rho * x.cp / x.coef;
+    return x;
+  }
+  // The scalar's own diffusion coefficient: a diffusivity, or with TypeDiff 2 a Schmidt number.
+  const float d = s.structured ? c.marr.s.DDifG.span()[static_cast<std::size_t>(c.usrc.call.cv.p)]
+                               : uskView(c.marr.u.DDifG)(c.usrc.call.cell);
+  x.coef = c.cas.PhiINFO(iphi).TypeDiff == 2 ? x.rho * x.nu / (1e-20f + d) : x.rho * d;
+  x.Pr = x.nu * x.rho / x.coef;
+  return x;
+}
+
+void acTurbWallHeatStore(const AcTurbState& s, TWallTur& r, i32 iphi, const AcTurbWallHeatCell& x,
+                         float E) {
+  if (!x.heat)
+    r.DDifWall = E;
+  else
+    r.DCondWall = iphi == s.vars.HG ? E / x.cp : E;
+}
+
 // ---- the row -----------------------------------------------------------------------------------
 
 void AcKEWFRow::read(HcContext& c, AcTurbState& s) {
@@ -318,8 +339,6 @@ void AcKEWFRow::read(HcContext& c, AcTurbState& s) {
 
 void AcKEWFRow::setup(HcContext& c, AcTurbState& s) {
   st_ = &s;
-  // The buoyancy production of k and epsilon is not built yet.
-  if (s.set.ModelKE_BUOY != "None") acStopNotAvailable(c, "ModelKE_BUOY", s.set.ModelKE_BUOY);
   for (TWallTur& r : s.WALLTUR) r.IsWallFun = 1;
   s.IsWALLTUR_EXT = false;
   s.WALLTUR_EXT.clear();
@@ -341,29 +360,12 @@ void AcKEWFRow::free(HcContext&, AcTurbState& s) {
 }
 
 void AcKEWFRow::init(HcContext& c, AcTurbState& s) {
-  AcCase& cas = c.cas;
-  const i32 K = s.vars.KTUR, E = s.vars.EPSTUR;
-  if (K != 0) acSetVariantConst(cas.SigmaTur(K), ke.CtSigmaK);
-  if (E != 0) acSetVariantConst(cas.SigmaTur(E), ke.CtSigmaEps);
-  for (const i32 iphi : {K, E}) {
-    if (iphi == 0) continue;
-    TPhiInfo& p = cas.PhiINFO(iphi);
-    p.TypeDiff = 2;
-    p.NamDiffX = acFixChars("#turb", 16);
-  }
+  acTurbTwoEquationInit(c, s, s.vars.KTUR, ke.CtSigmaK, s.vars.EPSTUR, ke.CtSigmaEps);
   bindTKEFun(c, s);
   acCheckErrors(c);
   if (ke.IsCtmuVAR) {
     acPrintVariant(c, ke.CtmuVAR, "CtmuVAR", "");
     acLoadFormulaVariant(c, ke.CtmuVAR, "CtmuVAR", "", 1);
-  }
-  s.set.TurbSolveList = {};
-  s.set.TurbSolveList[0] = K;
-  s.set.TurbSolveList[1] = E;
-  for (int slot : {1, 2}) {
-    TSourceEntry& w = acTurbWallCond(c, slot);
-    acSetVariantConst(w.Coef, -2e30f);
-    acSetVariantConst(w.Value, 0.0f);
   }
 }
 
@@ -397,14 +399,8 @@ void AcKEWFRow::beginSweep(HcContext& c, AcTurbState& s) {
     }
   }
   if (!acTurbTransportActive(t)) return;
-  // The blend: the ramp's factor, else "Relax.NuTur" from the second sweep on.
   float r = 1;
-  bool blend = acTurbRampFactor(t, r);
-  float relax = 0;
-  if (!blend && c.loop.iSweep > 1 && acGetRSpeDat(c.cas.SpeDat, c.tools.os, "Relax.NuTur", relax)) {
-    blend = true;
-    r = !(relax < 1.0f) ? 1.0f : relax <= 0.001f ? 0.001f : relax;
-  }
+  const bool blend = acTurbModelBlend(c, t, r);
   const i32 K = s.vars.KTUR, E = s.vars.EPSTUR;
   if (K == 0 || E == 0) return;
   const TVariant* Cmu = ke.IsCtmuVAR ? &ke.CtmuVAR : nullptr;
@@ -444,43 +440,19 @@ void AcKEWFRow::beginSweep(HcContext& c, AcTurbState& s) {
   }
 }
 
-void AcKEWFRow::beforeSolve(HcContext&, AcTurbState&) {
-  // The buoyancy production: ModelKE_BUOY other than None stops at start-up until it is built.
-  buoyDone_ = false;
+void AcKEWFRow::beforeSolve(HcContext& c, AcTurbState& s) {
+  buoyDone_ = acKEBuoyMake(c, s, ke.CtTETA);
 }
 
 void AcKEWFRow::wallHeat(HcContext& c, AcTurbState& s, i32 iphi) {
   if (s.nWALLTUR == 0 || iphi == 0) return;
-  const AcTurbVars& x = s.vars;
-  const bool heat = iphi == x.TG || iphi == x.HG;
-  const TPhiInfo& p = c.cas.PhiINFO(iphi);
-  const TVariant& sigma = c.cas.SigmaTur(heat && x.HG == iphi ? x.HG : heat ? x.TG : iphi);
   for (std::int32_t i = 1; i <= s.nWALLTUR; ++i) {
     currentRecord(c, s, i);
     TWallTur& r = s.WALLTUR[static_cast<std::size_t>(i - 1)];
-    const float nu = acCurCellVisc(c), rho = acCurCellDensity(c);
-    float sig = sigma.value;
-    if (sigma.kind != cf::VariantKind::Const)
-      sig = s.structured ? acGetVariantValue(c, sigma, c.usrc.call.cv)
-                         : acGetVariantValue(c, sigma, c.usrc.call.cell);
+    const AcTurbWallHeatCell x = acTurbWallHeatCell(c, s, iphi);
     double out1 = 0, St = 0;
-    if (heat) {
-      const float lam = acCurCellConductivity(c), cp = acCurCellHeatCapacity(c);
-      const float Pr = nu * rho * cp / lam;
-      acTurbCallTKEFun(c, s, s.set.TKEFunRoutine, kProcHeat, iphi, Pr, sig + 1e-20f, out1, St);
-      const float E = acKEWFWallCond(r.REU, static_cast<float>(St), Pr, lam);
-      r.DCondWall = iphi == x.HG ? E / cp : E;
-    } else {
-      // The scalar's own diffusion coefficient: a diffusivity, or with TypeDiff 2 a Schmidt
-      // number.
-      const float d = s.structured
-                          ? c.marr.s.DDifG.span()[static_cast<std::size_t>(c.usrc.call.cv.p)]
-                          : uskView(c.marr.u.DDifG)(c.usrc.call.cell);
-      const float gam = p.TypeDiff == 2 ? rho * nu / (1e-20f + d) : rho * d;
-      const float Sc = nu * rho / gam;
-      acTurbCallTKEFun(c, s, s.set.TKEFunRoutine, kProcHeat, iphi, Sc, sig + 1e-20f, out1, St);
-      r.DDifWall = acKEWFWallCond(r.REU, static_cast<float>(St), Sc, gam);
-    }
+    acTurbCallTKEFun(c, s, s.set.TKEFunRoutine, kProcHeat, iphi, x.Pr, x.sig, out1, St);
+    acTurbWallHeatStore(s, r, iphi, x, acKEWFWallCond(r.REU, static_cast<float>(St), x.Pr, x.coef));
   }
   clearCurrent(c);
 }

@@ -154,6 +154,19 @@ void stkKEWFWallValues(HcContext& c, AcTurbState& s);
 // DDifWall of a scalar with Sc and Gamma in their place: max(1, REU·St·Pr)·lam.
 float acKEWFWallCond(float REU, float St, float Pr, float lam);
 
+// What a wall-heat pass reads at the current record's cell for variable iphi: whether it is the
+// heat (TG, HG), nu, rho, the SigmaTur of iphi there + 1e-20, and the molecular number Pr =
+// rho nu cp / lam of the heat (Sc = rho nu / Gamma of a scalar, Gamma its diffusivity, or with
+// TypeDiff 2 rho nu over its Schmidt number) with the coefficient it scales and cp.
+struct AcTurbWallHeatCell {
+  bool heat = false;
+  float nu = 0, rho = 0, sig = 0, Pr = 0, coef = 0, cp = 1;
+};
+AcTurbWallHeatCell acTurbWallHeatCell(HcContext& c, const AcTurbState& s, i32 iphi);
+// Stores the wall coefficient E: DCondWall (E / cp for HG) of the heat, DDifWall of a scalar.
+void acTurbWallHeatStore(const AcTurbState& s, TWallTur& r, i32 iphi, const AcTurbWallHeatCell& x,
+                         float E);
+
 // ---- the row -----------------------------------------------------------------------------------
 
 class AcKEWFRow final : public AcTurbRow {

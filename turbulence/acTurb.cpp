@@ -29,6 +29,7 @@
 #include "ftools/fformat.h"
 #include "turbulence/acKEps.h"
 #include "turbulence/acTurbKdes.h"
+#include "turbulence/acTurbKw.h"
 #include "turbulence/acTurbLes.h"
 #include "turbulence/acTurbLesUser.h"
 #include "turbulence/acTurbLvel.h"
@@ -370,14 +371,45 @@ void acTurbPrintConstants(HcContext& c, AcTurbState& s, AcTurbRow* row) {
   if (listing) printtables(c);
 }
 
+void acTurbTwoEquationInit(HcContext& c, AcTurbState& s, i32 a, float sa, i32 b, float sb) {
+  AcCase& cas = c.cas;
+  for (const auto& [iphi, sigma] : {std::pair{a, sa}, std::pair{b, sb}}) {
+    if (iphi == 0) continue;
+    acSetVariantConst(cas.SigmaTur(iphi), sigma);
+    TPhiInfo& p = cas.PhiINFO(iphi);
+    p.TypeDiff = 2;
+    p.NamDiffX = acFixChars("#turb", 16);
+  }
+  s.set.TurbSolveList = {};
+  s.set.TurbSolveList[0] = a;
+  s.set.TurbSolveList[1] = b;
+  for (int slot : {1, 2}) {
+    TSourceEntry& w = acTurbWallCond(c, slot);
+    acSetVariantConst(w.Coef, -2e30f);
+    acSetVariantConst(w.Value, 0.0f);
+  }
+}
+
+namespace {
+
+// "Relax.NuTur" from the second sweep on, clamped to 0.001..1 (not a number: 1); false without.
+bool relaxNuTur(HcContext& c, float& r) {
+  float v = 0;
+  if (c.loop.iSweep <= 1 || !acGetRSpeDat(c.cas.SpeDat, c.tools.os, "Relax.NuTur", v)) return false;
+  r = !(v < 1.0f) ? 1.0f : v <= 0.001f ? 0.001f : v;
+  return true;
+}
+
+}  // namespace
+
+bool acTurbModelBlend(HcContext& c, const TurbSweepState& t, float& r) {
+  r = 1;
+  return acTurbRampFactor(t, r) || relaxNuTur(c, r);
+}
+
 AcNuTurRelax acTurbNuTurRelax(HcContext& c, const AcTurbState& s) {
   AcNuTurRelax k;
-  float r = 0;
-  if (!on(s, AcTurbModel::LVEL) || c.loop.iSweep <= 1 ||
-      !acGetRSpeDat(c.cas.SpeDat, c.tools.os, "Relax.NuTur", r))
-    return k;
-  k.relax = true;
-  k.r = !(r < 1.0f) ? 1.0f : r <= 0.001f ? 0.001f : r;
+  k.relax = on(s, AcTurbModel::LVEL) && relaxNuTur(c, k.r);
   return k;
 }
 
@@ -588,6 +620,8 @@ AcTurbRows acTurbBuiltRows(std::shared_ptr<AcLesParts> parts, TKEFunProc userLes
   AcTurbRows rows{};
   rows[static_cast<std::size_t>(AcTurbModel::LVEL)] = std::make_shared<AcTurbLvelRow>();
   rows[static_cast<std::size_t>(AcTurbModel::KEpsilon)] = std::make_shared<AcKEWFRow>();
+  rows[static_cast<std::size_t>(AcTurbModel::KOmega)] = std::make_shared<AcTurbKwRow>();
+  rows[static_cast<std::size_t>(AcTurbModel::SST)] = std::make_shared<AcTurbSstRow>();
   rows[static_cast<std::size_t>(AcTurbModel::LES)] = std::make_shared<AcTurbLesRow>(parts);
   rows[static_cast<std::size_t>(AcTurbModel::UserLES)] =
       std::make_shared<AcTurbLesUserRow>(parts, userLes);

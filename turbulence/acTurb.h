@@ -83,6 +83,17 @@ struct AcNuTurRelax {
 };
 AcNuTurRelax acTurbNuTurRelax(HcContext& c, const AcTurbState& s);
 
+// The equation settings of a two-equation model of the variables a (k) and b (epsilon or
+// omega), each skipped when 0: SigmaTur the constants sa and sb, TypeDiff 2 with the diffusion
+// name "#turb", TurbSolveList (a, b), and TurbWallCond slots 1 and 2 of zero flux (Coef -2e30,
+// Value 0).
+void acTurbTwoEquationInit(HcContext& c, AcTurbState& s, i32 a, float sa, i32 b, float sb);
+
+// The blend of a transport model's NuTur: the ramp's factor, else the real special datum
+// "Relax.NuTur" from the second sweep on, clamped to 0.001..1 (not a number: 1); false when
+// NuTur is replaced.
+bool acTurbModelBlend(HcContext& c, const TurbSweepState& t, float& r);
+
 // The new value of NuTur at a cell from its value nut and NuTVar's v.
 inline float acTurbNuTurValue(const AcNuTurRelax& k, float nut, float v) {
   return k.relax ? nut + k.r * (v - nut) : v;

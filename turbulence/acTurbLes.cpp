@@ -57,6 +57,12 @@ UskView<float> acLesUserVar(HcContext& c, std::string_view name) {
   return acLesUserColumn(c, acFindUserVar(c.cas, c.tools.os, name));
 }
 
+float* acStkUserVar(HcContext& c, std::string_view name) {
+  const i32 iu = acFindUserVar(c.cas, c.tools.os, name);
+  if (iu == 0 || c.fields.F4.empty()) return nullptr;
+  return c.fields.F4.view().column(iu).data;
+}
+
 void acLesVelocityGradients(HcContext& c) {
   const AcPhiIndex& x = c.cas.PhiIdx;
   if (!c.fields.clgrad.allocated()) return;

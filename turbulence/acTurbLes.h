@@ -157,6 +157,8 @@ AcTurLESKit acTurLESKitOf(HcContext& c, const AcLesFamily& f);
 UskView<float> acLesUserColumn(HcContext& c, i32 iuser);
 // The column of the user variable of the name (null when the case has none).
 UskView<float> acLesUserVar(HcContext& c, std::string_view name);
+// The same on the structured grid, over the held CVs (null when the case has none).
+float* acStkUserVar(HcContext& c, std::string_view name);
 
 // The cell gradients of UGX, UGY, UGZ of the initial fields, as each velocity's solve takes them:
 // the first sweep's sub-grid viscosity reads them before any velocity is solved.

@@ -317,6 +317,20 @@ void acSetCurCV(HcContext& c, const CvPos& cv) {
   c.usrc.call.cv = cv;
 }
 
+void acSetCurRecord(HcContext& c, AcTurbState& s, std::int32_t r) {
+  s.IWallRec = r;
+  const TWallTur& w = s.WALLTUR[static_cast<std::size_t>(r - 1)];
+  if (!s.structured) return acSetCurCell(c, w.ICV);
+  CvPos q;
+  stkIndexToIJK(c.stk, w.ICV, q.ix, q.iy, q.iz);
+  q.p = c.stk.held(q.ix, q.iy, q.iz);
+  acSetCurCV(c, q);
+}
+
+void acClearCurRecord(HcContext& c) {
+  acSetCurCell(c, 0);
+}
+
 float acCurCellLDIS(HcContext& c) {
   return at(c, c.marr.u.LDIS, c.marr.s.LDIS);
 }

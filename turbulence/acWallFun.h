@@ -58,5 +58,9 @@ double acCurCellPhi(HcContext& c, std::int32_t n);
 // Makes a cell or a CV current (the other one cleared).
 void acSetCurCell(HcContext& c, std::int32_t cell);
 void acSetCurCV(HcContext& c, const CvPos& cv);
+// Makes wall record r (1-based, IWallRec) and its cell or CV current; acClearCurRecord clears
+// the current cell after a pass over the records.
+void acSetCurRecord(HcContext& c, AcTurbState& s, std::int32_t r);
+void acClearCurRecord(HcContext& c);
 
 }  // namespace hc

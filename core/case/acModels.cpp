@@ -93,4 +93,22 @@ double omMHDForceSum(HcContext& c, i32 d, i32 iv) {
   return 0.0;
 }
 
+bool acWdisGamma(HcContext& c, std::span<float> gam) {
+  for (AcModelValues* m : c.models.values)
+    if (m->wdisGamma(c, gam)) return true;
+  return false;
+}
+
+bool acLdisFromWdis(HcContext& c) {
+  for (AcModelValues* m : c.models.values)
+    if (m->ldisFromWdis(c)) return true;
+  return false;
+}
+
+bool acHasTerms(const AcModelRegistry& r, i32 iphi) {
+  for (const AcTermModel* m : r.terms)
+    if (m->addsTo(iphi)) return true;
+  return false;
+}
+
 }  // namespace hc

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "core/case/acModelsState.h"
@@ -75,5 +76,14 @@ float omS2SZoneRadFlow(const AcModelRegistry& r, std::string_view zone);
 // The MHD force along axis d (0..2) summed over the flow cells, iv the velocity variable of the
 // axis, from the model that has it; 0 without one.
 double omMHDForceSum(HcContext& c, i32 d, i32 iv);
+
+// The diffusion coefficient of WDIS on the unstructured grid (AcModelValues::wdisGamma) and
+// its wall distance (AcModelValues::ldisFromWdis) from the first model that has them; false:
+// none has.
+bool acWdisGamma(HcContext& c, std::span<float> gam);
+bool acLdisFromWdis(HcContext& c);
+
+// Whether a term model adds to variable iphi.
+bool acHasTerms(const AcModelRegistry& r, i32 iphi);
 
 }  // namespace hc

@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -209,6 +210,11 @@ class AcModelValues {
   virtual bool mhdForceSum(HcContext&, i32 /*d*/, i32 /*iv*/, double& /*sum*/) { return false; }
   // The model procedure of the name that uskCallModelProc calls (the routine of TKEFun).
   virtual bool modelProc(std::string_view /*name*/, void (*&/*proc*/)(HcContext&)) { return false; }
+  // The diffusion coefficient of WDIS on the unstructured grid, in every local cell (element
+  // cell - IpCVF), when the current variable is WDIS.
+  virtual bool wdisGamma(HcContext&, std::span<float> /*gam*/) { return false; }
+  // LDIS of the unstructured grid from the solved WDIS, once, in the run prologue.
+  virtual bool ldisFromWdis(HcContext&) { return false; }
 };
 
 // The force a model concentrates at the inner faces of the unstructured grid (the free

@@ -1,6 +1,5 @@
 #include "core/equation/stkLdis.h"
 
-#include <cmath>
 #include <vector>
 
 #include "core/base/acContext.h"
@@ -204,10 +203,7 @@ void stkCalcLDISFromWDIS(HcContext& c) {
     double gy = stkCurGradY(s, F8, q, iw);
     const double gz = stkCurGradZ(s, F8, q, iw);
     if (cylindrical(s)) gy /= s.g.x(q.ix);
-    const double D = gx * gx + gy * gy + gz * gz;
-    const double G = std::sqrt(D);
-    L(q.ix, q.iy, q.iz) =
-        static_cast<float>(D > 100.0 * phi ? phi / G : std::sqrt(D + 2.0 * std::abs(phi)) - G);
+    L(q.ix, q.iy, q.iz) = static_cast<float>(ldisFromWdis(phi, gx * gx + gy * gy + gz * gz));
   });
   if (c.run.IsParallel) stkReal4Exchange(c.split, stkiter::view(L), false);
 }

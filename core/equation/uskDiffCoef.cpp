@@ -100,8 +100,8 @@ void uskCalcDiffCoef(HcContext& c, UskDiffCoef& g) {
     return;
   }
   if (acIsIndex(iphi, x.IWDIS)) {
-    // The diffusion coefficient of WDIS on the unstructured grid is still to come.
-    acStopNotAvailable(c, "uskCalcGamWDIS", "");
+    // A model's (the wall-distance model of the turbulence models).
+    if (!acWdisGamma(c, span(*g.clGamG))) acStopNotAvailable(c, "uskWdisGamma", "");
     return;
   }
   i32 i = iphi;

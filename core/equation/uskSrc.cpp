@@ -653,7 +653,8 @@ void uskAddModelSources(HcContext& c) {
   if (acIsIndex(iphi, x.IPF)) {
     if (porous) uskAddPorousMassSource(c);
   } else if (acIsIndex(iphi, x.IWDIS)) {
-    acStopNotAvailable(c, "uskAddWDISSource", "");
+    // A term model's (the wall-distance model of the turbulence models).
+    if (!acHasTerms(c.models, iphi)) acStopNotAvailable(c, "uskWdisSources", "");
   } else if (s.isVel) {
     uskMomentumSources(c, ax(s.vel) + 1);
     // With IsBodyForcePorous the resistance is one of the body forces.

@@ -31,6 +31,14 @@ inline float ldisDistance(float px, float py, float pz, float fx, float fy, floa
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+// The wall distance from the solution phi of div(grad phi) = -1 with phi = 0 at the walls, D the
+// square of its gradient: phi / |grad phi| far from the walls (D > 100 phi), else
+// sqrt(D + 2|phi|) - |grad phi|, which is exact between two parallel walls.
+inline double ldisFromWdis(double phi, double D) {
+  const double G = std::sqrt(D);
+  return D > 100.0 * phi ? phi / G : std::sqrt(D + 2.0 * std::abs(phi)) - G;
+}
+
 // The state of one wall-distance computation, made and dropped inside it: the count of wall
 // faces, the collection pass (1 X, 2 Y, 3 Z) and the next position in the arrays, the centres'
 // coordinates (PFaceX, PFaceY, PFaceZ: one entry per wall face in the iterator's order) and the

@@ -438,8 +438,8 @@ namespace {
 void calcldis(HcContext& c, bool wdis) {
   if (c.cas.IsUnstructured) {
     if (wdis) {
-      // LDIS from the solved WDIS on the unstructured grid is still to come.
-      acStopNotAvailable(c, "uskLdisFromWDIS", "");
+      // A model's (the wall-distance model of the turbulence models).
+      if (!acLdisFromWdis(c)) acStopNotAvailable(c, "uskLdisFromWdis", "");
     } else {
       uskCalcLDIS(c);
     }

@@ -180,8 +180,8 @@ TEST(CompiledCase, FeaturesNotYetAvailable) {
   const Case cases[] = {
       {"turbulence model",
        "[Turbulence]",
-       "[Turbulence]\ninteger(TurbModel)\nTurbModel = 5",
-       {"C1", "C420", "TurbModel", "5"}},
+       "[Turbulence]\ninteger(TurbModel)\nTurbModel = 9",
+       {"C1", "C420", "TurbModel", "9"}},
       {"volume fraction",
        "Used(PF, UGX, UGY)",
        "Used(PF, UGX, UGY, VOF)",
@@ -212,13 +212,13 @@ TEST(CompiledCase, UnregisteredModelStopsEveryProcess) {
   Sandbox s("unregistered_model_np2");
   std::string text;
   for (const std::string& l : readlines(kfile))
-    text += (l == "[Turbulence]" ? "[Turbulence]\ninteger(TurbModel)\nTurbModel = 5" : l) + "\n";
+    text += (l == "[Turbulence]" ? "[Turbulence]\ninteger(TurbModel)\nTurbModel = 9" : l) + "\n";
   s.file("cavity.k", text);
   ASSERT_EQ(s.run(kCasebuild, {"cavity.k", "-nologo", "-nogenf90"}).status, 2);
   const Ran r = s.run(kHydrocore, {"cavity.kid", "-p:"}, 2);
   EXPECT_EQ(r.status, 9);
   EXPECT_EQ(r.out,
-            stopped({"C1", "MaxError =     2 ErrorProcID =     0", "C420", "TurbModel", "5"}));
+            stopped({"C1", "MaxError =     2 ErrorProcID =     0", "C420", "TurbModel", "9"}));
 }
 
 // The octree cavity and the unit cube of Water around a Copper cube compiled by casebuild:

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/run/acMain.h"
 #include "core/run/acRun.h"
 #include "core/runtests/ktail.h"
+#include "core/runtests/prologue.h"
 #include "core/runtests/sandbox.h"
 #include "core/testing/hctest.h"
 
@@ -19,10 +21,10 @@ namespace {
 
 using namespace runtest;
 
-const std::string kCasebuild = std::string(KV_BIN) + "/casebuild";
 constexpr float kH = 2.0f;
 
-std::string channelCase(int TypeMesh) {
+// With wdis the case solves WDIS too.
+std::string channelCase(int TypeMesh, bool wdis = false) {
   return "!$CODE_UTF8\n"
          "[Description]\n"
          "The wall distance of a plane channel.\n"
@@ -38,7 +40,9 @@ std::string channelCase(int TypeMesh) {
          "[Special Data]\n"
          "L(\"USE_LDIS\") = T\n"
          "[PHI Variables]\n"
-         "Used(T1)\n"
+         "Used(T1" +
+         std::string(wdis ? ", WDIS" : "") +
+         ")\n"
          "LConv(\"T1\") = F\n"
          "TypeDiff(\"T1\") = 3\n"
          "NamDiff(\"T1\") = \"Cond\"\n"
@@ -76,19 +80,14 @@ float channelDistance(float y) {
 }
 
 TEST(LdisRun, PlaneChannelOfACompiledCaseOnBothGrids) {
-  ::setenv("KVOR7QT", (std::string(KV_TESTSTAGE) + "/").c_str(), 1);
   for (const int TypeMesh : {3, 1}) {
     SCOPED_TRACE("TypeMesh " + std::to_string(TypeMesh));
     Sandbox box("ldis_" + std::to_string(TypeMesh));
-    box.file("ldis.k", channelCase(TypeMesh));
-    ASSERT_EQ(box.run(kCasebuild, {"ldis.k", "-nologo", "-nogenf90"}).status, 2);
+    compileCase(box, "ldis", channelCase(TypeMesh));
     hctest::InFolder here(box.work());
     hc::HcContext c;
-    c.args = {"ldis.kid"};
-    hc::acSolverInit(c);
-    hc::acRunTakeSettings(c);
+    const hctest::Ended e = startPrologue(c, "ldis");
     ASSERT_TRUE(c.loop.set.IsLDIS);
-    const hctest::Ended e = hctest::run([&] { hc::acRunPrologue(c); });
     EXPECT_EQ(e.code, INT_MIN);
     int cells = 0;
     if (TypeMesh == 3) {
@@ -107,6 +106,21 @@ TEST(LdisRun, PlaneChannelOfACompiledCaseOnBothGrids) {
     const hctest::Ended end = hctest::run([&] { hc::acSolverStop(c, 0); });
     EXPECT_EQ(end.code, 0);
   }
+}
+
+// WDIS on the unstructured grid is a model's: without the models registered the prologue stops
+// at its first solve with Solver 420 naming the diffusion coefficient it lacks.
+TEST(LdisRun, WdisWithoutItsModelStops) {
+  Sandbox box("ldis_wdis");
+  compileCase(box, "ldis", channelCase(3, true));
+  hctest::InFolder here(box.work());
+  hc::HcContext c;
+  const hctest::Ended e = startPrologue(c, "ldis");
+  EXPECT_EQ(e.code, 777);
+  const std::vector<std::string> tail = {"C420", "uskWdisGamma"};
+  EXPECT_NE(std::search(e.console.begin(), e.console.end(), tail.begin(), tail.end()),
+            e.console.end());
+  hctest::run([&] { hc::acSolverStop(c, 0); });
 }
 
 }  // namespace

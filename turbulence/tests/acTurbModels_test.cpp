@@ -75,14 +75,15 @@ int addTerms(const hc::AcModelRegistry& r, i32 iphi, const In& in, const Sys& sy
   return asked;
 }
 
-// The stub joins the term models only, after the folder's turbulence framework (which, without
-// a model read, adds to no variable below).
+// The stub joins the term models only, after the folder's turbulence framework and wall
+// distance (which, without a model read and before the grid, add to no variable below).
 TEST(TermModel, RegisteredOnceUnderItsInterfaceOnly) {
   const hc::AcModelRegistry r = registry();
-  ASSERT_EQ(r.models.size(), 2u);
-  EXPECT_EQ(r.terms.size(), 2u);
-  EXPECT_EQ(r.events.size(), 1u);
+  ASSERT_EQ(r.models.size(), 3u);
+  EXPECT_EQ(r.terms.size(), 3u);
+  EXPECT_EQ(r.events.size(), 2u);
   EXPECT_EQ(r.walls.size(), 1u);
+  EXPECT_EQ(r.values.size(), 1u);
   EXPECT_TRUE(r.solvers.empty());
   EXPECT_TRUE(r.routines.empty());
   EXPECT_TRUE(hc::acHasModel(r, "stub source"));

@@ -238,15 +238,18 @@ TEST(AcTurbRead, AModelNotBuiltStops) {
   }
 }
 
-// The registered folder holds the framework, which the case reading reaches.
+// The registered folder holds the framework, which the case reading reaches, and the wall
+// distance from WDIS.
 TEST(TurbulenceModels, TheFrameworkIsRegisteredForEveryCase) {
   hctest::TablesCase t(kid("TURBMODEL,0,2\n"));
   hc::acReadPHIVariables(t.c);
   hc::registerTurbulenceModels(t.c.models, t.c.cas);
   ASSERT_TRUE(hc::acHasModel(t.c.models, hc::kTurbFramework));
-  EXPECT_EQ(t.c.models.events.size(), 1u);
-  EXPECT_EQ(t.c.models.terms.size(), 1u);
+  ASSERT_TRUE(hc::acHasModel(t.c.models, "WDIS"));
+  EXPECT_EQ(t.c.models.events.size(), 2u);
+  EXPECT_EQ(t.c.models.terms.size(), 2u);
   EXPECT_EQ(t.c.models.walls.size(), 1u);
+  EXPECT_EQ(t.c.models.values.size(), 1u);
   // The k-epsilon model's row reads its constants.
   hc::acTurbRead(t.c);
   EXPECT_EQ(t.c.turb.TurbModel, 2);

@@ -356,8 +356,8 @@ TEST(UskAddFSHeatSource, ContactFaceByItsNormalAndPorosity) {
 }
 
 // The call table by variable: the term models last for every variable, asked with the
-// variable; the wall distance's source still to come stops with Solver 420 naming it before
-// them; the free surface's phase change is a term model's (no stop of the solver's).
+// variable; the wall distance's sources and the free surface's phase change are term models'
+// (no stop of the solver's), and WDIS without a term model stops with Solver 420 naming them.
 TEST(UskAddModelSources, CallTableByVariable) {
   struct Terms final : hc::AcNamedModel, hc::AcTermModel {
     std::vector<std::string> trail;
@@ -372,11 +372,17 @@ TEST(UskAddModelSources, CallTableByVariable) {
     const char* var;
     std::function<void(hc::HcContext&)> set;
     std::vector<std::string> console;
+    bool terms = true;  // the term model registered
   };
   const Row rows[] = {
       {"plain TG", "TG", [](hc::HcContext&) {}, {}},
       {"phase change of VOF", "VOF", [](hc::HcContext& c) { c.model.IsVOFMassTransf = true; }, {}},
-      {"WDIS", "WDIS", [](hc::HcContext&) {}, {"C1", "C420", "uskAddWDISSource"}},
+      {"WDIS", "WDIS", [](hc::HcContext&) {}, {}},
+      {"WDIS without a model",
+       "WDIS",
+       [](hc::HcContext&) {},
+       {"C1", "C420", "uskWdisSources"},
+       false},
   };
   for (const Row& w : rows) {
     Box b(uskeq::line(2, 1), {"TG", "HG", "PF", "VOF", "WDIS", "C1"});
@@ -389,7 +395,7 @@ TEST(UskAddModelSources, CallTableByVariable) {
     x.IVOF = 4;
     x.IWDIS = 5;
     auto terms = std::make_shared<Terms>();
-    hc::acRegisterModel(c.models, terms);
+    if (w.terms) hc::acRegisterModel(c.models, terms);
     w.set(c);
     i32 iphi = 0;
     for (i32 i = 1; i <= c.cas.PhiINFO.size(); ++i)
