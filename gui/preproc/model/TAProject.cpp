@@ -547,10 +547,11 @@ void TAProject::UpdateDomain() {
   std::array<float, 6>& box = Context->State.DomainBox;
   if (IsCylindrical()) {
     const float r = rin + l1;
-    if (l2 <= 1.5707963267948966) {
+    // the lengths are singles: π/2 and π as singles, so that a length of π/2 is a quarter
+    if (l2 <= static_cast<float>(1.5707963267948966)) {
       DomainSize = {r, r, l3};
       AxisCentre = {0, 0};
-    } else if (l2 <= 3.141592653589793) {
+    } else if (l2 <= static_cast<float>(3.141592653589793)) {
       DomainSize = {2 * r, r, l3};
       AxisCentre = {r, 0};
     } else {
