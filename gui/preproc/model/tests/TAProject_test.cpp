@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "casefile/kfilecodes.h"
 #include "ftools/tests/casebuild_run.h"
 #include "model_test.h"
 
@@ -320,6 +321,31 @@ TEST(TAProject, LoadAndSave) {
     SCOPED_TRACE(c.name);
     ProjectFixture f;
     c.check(f, f.Load(c.text));
+  }
+}
+
+// A case saved under each turbulence model compiles, with the model's TurbModel and, for the
+// k-epsilon models, KTUR and EPSTUR before the case's own variables.
+TEST(TAProject, SavedUnderEveryTurbulenceModelCompiles) {
+  cbtest::Sandbox sb("cw_project_models");
+  for (int i = 0; i < static_cast<int>(std::size(cf::kTurbModelCases)); ++i) {
+    const std::string m = cf::kTurbModelCases[i];
+    SCOPED_TRACE(m);
+    ProjectFixture f;
+    cw::TAProject& p = f.Load(
+        cbtest::kfile({.patches = cbtest::kWaterPatches, .properties = cbtest::kWaterProperty}));
+    p.modeltur.SetByIdent(m);
+    p.PhiVariables.SetTurbulenceModel(i, true);
+    const Lines kid = cbtest::compileok(sb, f.Saved());
+    ASSERT_FALSE(kid.empty());
+    const Lines turb = cbtest::section(kid, "[TURBULENCE]");
+    EXPECT_EQ(std::count(turb.begin(), turb.end(), "TURBMODEL,0," + std::to_string(i)), i > 0);
+    if (m != "trKEWall") continue;
+    const Lines phi = cbtest::section(kid, "[PHI VARIABLES]");
+    const auto k = std::find(phi.begin(), phi.end(), "NAME,1,\"KTUR\"");
+    EXPECT_NE(k, phi.end());
+    EXPECT_NE(std::find(k, phi.end(), "NAME,2,\"EPSTUR\""), phi.end());
+    EXPECT_NE(std::find(k, phi.end(), "NAME,3,\"P\""), phi.end());
   }
 }
 
