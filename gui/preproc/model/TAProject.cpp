@@ -118,6 +118,14 @@ bool HasComment(const std::string& line) {
   return false;
 }
 
+// Whether the line declares macros: macro(...), macroint(...), macrochar(...).
+bool IsDeclaration(const std::string& line) {
+  std::string_view t(line);
+  t.remove_prefix(std::min(t.size(), t.find_first_not_of(" \t")));
+  return SameAsciiPrefix(t, "macro(") || SameAsciiPrefix(t, "macroint(") ||
+         SameAsciiPrefix(t, "macrochar(");
+}
+
 bool IsBlank(const std::string& line) {
   return line.find_first_not_of(" \t\r") == std::string::npos;
 }
@@ -419,27 +427,31 @@ void TAProject::ReadOtherSections() {
 
 void TAProject::BuildLoadReport() {
   LoadReport = {};
-  // the lines of the sections read by statements, and those before the first section
-  std::vector<bool> byStatements(KFile.Lines.size(), false);
-  const int first = [&] {
-    const auto at = std::find_if(KFile.Lines.begin(), KFile.Lines.end(),
-                                 [](const std::string& l) { return !l.empty() && l[0] == '['; });
-    return static_cast<int>(at - KFile.Lines.begin());
-  }();
-  for (int i = 0; i < first; ++i) byStatements[i] = true;
+  // what a save loses of each line: the sections read by statements and the lines before the
+  // first section lose their comments and blank lines; [Macro Variables] keeps its lines as
+  // read (comments included) but its declarations and blank lines
+  enum class Loses : char { Nothing, Comments, MacroComments };
+  std::vector<Loses> loses(KFile.Lines.size(), Loses::Nothing);
+  const auto first = std::find_if(KFile.Lines.begin(), KFile.Lines.end(),
+                                  [](const std::string& l) { return !l.empty() && l[0] == '['; });
+  std::fill(loses.begin(), loses.begin() + (first - KFile.Lines.begin()), Loses::Comments);
   for (const char* title : kStatementSections) {
     if (!KFile.FindSection(title)) continue;
-    for (int i = KFile.SectionFirst; i <= KFile.SectionLast; ++i) byStatements[i] = true;
+    const bool macros = std::string_view(title) == "Macro Variables";
+    for (int i = KFile.SectionFirst; i <= KFile.SectionLast; ++i)
+      loses[i] = macros ? Loses::MacroComments : Loses::Comments;
+    if (macros) continue;
     while (KFile.NextStatement())
       if (!KFile.ErrorText.empty()) LoadReport.BadStatements.push_back(KFile.StmtRaw);
   }
   const int n = static_cast<int>(KFile.Lines.size());
   for (int i = 0; i < n; ++i) {
     const std::string& line = KFile.Lines[i];
-    if (!byStatements[i] || IsRegenerated(line)) continue;
+    if (loses[i] == Loses::Nothing || IsRegenerated(line)) continue;
     // the empty line a save writes before each user block
     const bool beforeBlock = i + 1 < n && IsBlockHeader(KFile.Lines[i + 1]);
-    if ((IsBlank(line) && !beforeBlock) || HasComment(line)) ++LoadReport.LostComments;
+    const bool comment = HasComment(line) && (loses[i] == Loses::Comments || IsDeclaration(line));
+    if ((IsBlank(line) && !beforeBlock) || comment) ++LoadReport.LostComments;
   }
 }
 

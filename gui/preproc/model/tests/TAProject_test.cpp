@@ -231,6 +231,13 @@ TEST(TAProject, LoadAndSave) {
                    "операторы с ошибкой: 1\nX = f(1");
          EXPECT_FALSE(Contains(SavedLines(f.Saved()), "X = f(1"));
        }},
+      {"[Macro Variables] keeps its comment lines and assignments as read",
+       "[Macro Variables]\n! the sizes\nmacro(A) ! lost\n\nA = 1 ! kept\n",
+       [](ProjectFixture& f, cw::TAProject& p) {
+         EXPECT_EQ(f.Section("Macro Variables"),
+                   (Lines{"macro(A)", "! the sizes", "A = 1 ! kept"}));
+         EXPECT_EQ(p.LoadReport.LostComments, 2);
+       }},
       {"unknown keys of [Main] and [Turbulence] and a repeated key come back after the marker",
        "[Main]\nMyKey = 1, &\n  2\nVariantTitle = \"A\"\nVariantTitle = \"B\"\n[Turbulence]\n"
        "Cmu = 0.09\n",

@@ -212,4 +212,21 @@ TEST(KFileRoundtripForm, CasewrightFormSavedUnchanged) {
   EXPECT_EQ(Undated(cbtest::readbytes(sb.work() / "out.k")), Undated(cbtest::readbytes(fixture)));
 }
 
+// The program's status: 1 without an input or when the output cannot be written; the load
+// report and the boxes on its standard error.
+TEST(KFileRoundtripProgram, StatusAndReport) {
+  cbtest::Sandbox sb("cw_roundtrip_program");
+  sb.file("in.k", "[Main]\n! a note\nMaxSweep = f(1\n[Solver]\nMaxSweep = 0\n");
+  fs::create_directories(sb.work() / "folder.k");
+  EXPECT_EQ(Roundtrip(sb, "missing.k", "out.k").rc, 1);
+  EXPECT_FALSE(fs::exists(sb.work() / "out.k"));
+  EXPECT_EQ(Roundtrip(sb, "in.k", "folder.k").rc, 1);
+  const cbtest::Result r = Roundtrip(sb, "in.k", "out.k");
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.out,
+            (Lines{"Ошибка в операторе= \"MaxSweep\",", "Секция= \"Solver\",", "Значение= \"0\"",
+                   "При сохранении будут потеряны:", "комментарии и пустые строки: 1",
+                   "операторы с ошибкой: 1", "MaxSweep = f(1"}));
+}
+
 }  // namespace
