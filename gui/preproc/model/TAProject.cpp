@@ -266,6 +266,7 @@ TAProject::TAProject(CaseContext& context)
   context.State.ProjectChanged = false;
   context.State.ProjectDir.clear();
   Named(modeltur, "modeltur").Mode = 2;
+  PrefixResFiles.IsFileName = NameStart.IsFileName = true;
   for (TAValue* v : std::initializer_list<TAValue*>{
            &modeltur, &VariantTitle, &PrefixResFiles, &TypeMesh, &WayOfSolve, &IsSaveVTKRES,
            &MaxLevel, &NoLayers, &IsCUTCELL, &AlgoSFC, &MaxSweep})
