@@ -46,11 +46,8 @@ bool unstructured(const Lines& text) {
 
 // The geometry files of the examples, copied beside a case.
 void geometry(const cbtest::Sandbox& sb) {
-  for (const auto& dir : fs::directory_iterator(kDocs / ".." / "examples"))
-    for (const auto& f : fs::directory_iterator(dir.path()))
-      if (f.path().extension() == ".2gr" || f.path().extension() == ".stl")
-        fs::copy_file(f.path(), sb.work() / f.path().filename(),
-                      fs::copy_options::overwrite_existing);
+  for (const fs::path& f : cbtest::exampleGeometry())
+    fs::copy_file(f, sb.work() / f.filename(), fs::copy_options::overwrite_existing);
 }
 
 class ReferenceExample : public ::testing::TestWithParam<Example> {};

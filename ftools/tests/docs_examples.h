@@ -66,6 +66,16 @@ inline Lines merged(Lines whole, const Lines& fragment) {
   return whole;
 }
 
+// The contours and surfaces of the examples (examples/*/*.2gr, *.stl), which lie beside every
+// case of the documents.
+inline std::vector<fs::path> exampleGeometry() {
+  std::vector<fs::path> out;
+  for (const auto& dir : fs::directory_iterator(kDocs / ".." / "examples"))
+    for (const auto& f : fs::directory_iterator(dir.path()))
+      if (f.path().extension() == ".2gr" || f.path().extension() == ".stl") out.push_back(f.path());
+  return out;
+}
+
 // The `k` blocks of the documents, each made a K-file.
 inline std::vector<Example> examples() {
   std::vector<Example> out;

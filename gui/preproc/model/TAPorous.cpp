@@ -173,29 +173,19 @@ TAPROPS::TAPROPS(ModelState& state, TAMacros& macros, TAVirtFunctions* virtFunct
 void TAPROPS::Read(TAFile& file) {
   ReadTrackedSection(file, "Properties", Extra, [this](TAFile& f) {
     const auto is = [&](const char* key) { return SameAsciiCase(f.StmtName, key); };
-    // a number that does not evaluate or breaks its range keeps its text, its value the
-    // default
-    if (is("IsUseDB"))
-      IsUseDB.SetText(f.StmtValues.front());
-    else if (is("P0"))
-      P0.TakeText(f.StmtValueText);
-    else if (is("T0"))
-      T0.TakeText(f.StmtValueText);
-    else if (is("DelTMIN"))
-      DelTMIN.TakeText(f.StmtValueText);
-    else if (!is("Prop") || f.StmtArg.find('.') == std::string::npos)
-      return false;
-    else {
-      std::string material, property;
-      SplitAtFirstDot(f.StmtArg, material, property);
-      int i = IndexOf(material, property);
-      if (i < 0) {
-        Items.push_back(
-            {material, property, std::make_unique<TAPROP>(*State, *Macros, VirtFunctions)});
-        i = Count() - 1;
-      }
-      Items[i].Prop->ReadValue(f.StmtName, f);
-    }
+    // a key or property given again is kept as read after the others, so that the last one
+    // still wins in casebuild; a number that does not evaluate or breaks its range keeps its
+    // text, its value the default
+    if (is("IsUseDB")) return !IsUseDB.Stated && (IsUseDB.SetText(f.StmtValues.front()), true);
+    if (is("P0")) return !P0.Stated && (P0.TakeText(f.StmtValueText), true);
+    if (is("T0")) return !T0.Stated && (T0.TakeText(f.StmtValueText), true);
+    if (is("DelTMIN")) return !DelTMIN.Stated && (DelTMIN.TakeText(f.StmtValueText), true);
+    if (!is("Prop") || f.StmtArg.find('.') == std::string::npos) return false;
+    std::string material, property;
+    SplitAtFirstDot(f.StmtArg, material, property);
+    if (IndexOf(material, property) >= 0) return false;
+    Items.push_back({material, property, std::make_unique<TAPROP>(*State, *Macros, VirtFunctions)});
+    Items.back().Prop->ReadValue(f.StmtName, f);
     return true;
   });
 }

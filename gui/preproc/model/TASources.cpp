@@ -1,5 +1,7 @@
 #include "gui/preproc/model/TASources.h"
 
+#include <unordered_map>
+
 #include "gui/preproc/model/ListRows.h"
 
 namespace cw {
@@ -105,7 +107,17 @@ std::unique_ptr<TASOURCE> TASOURCES::NewSource(bool isBoundary) const {
 
 void TASOURCES::Read(TAFile& file) {
   const char* title = Kind == kBoundaryKind ? "Boundary Conditions" : "Sources";
-  ReadTrackedSection(file, title, Extra, [this](TAFile& f) {
+  // the entries by patch and variable (ASCII letter case aside): a section of many
+  // conditions is read in one pass, not one search of the list per statement
+  const auto key = [](const std::string& patch, const std::string& variable) {
+    std::string k = patch + '\n' + variable;
+    for (char& c : k)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return k;
+  };
+  std::unordered_map<std::string, int> index;
+  for (int i = Count() - 1; i >= 0; --i) index[key(Items[i].Patch, Items[i].Variable)] = i;
+  ReadTrackedSection(file, title, Extra, [&](TAFile& f) {
     const std::string& name = f.StmtName;
     if (!SameAsciiCase(name, "Coef") && !SameAsciiCase(name, "Type") && !SameAsciiCase(name, "Val"))
       return false;
@@ -113,9 +125,9 @@ void TASOURCES::Read(TAFile& file) {
     const int dot = LastCharPos('.', f.StmtArg);
     const std::string patch = dot > 0 ? f.StmtArg.substr(0, dot - 1) : std::string(1, '*');
     const std::string variable = f.StmtArg.substr(dot).substr(0, 255);
-    int i = IndexOf(patch, variable);
-    if (i < 0) i = Append(patch, variable, NewSource(Kind == kBoundaryKind));
-    return Items[i].Source->ReadValue(name, f);
+    const auto [at, added] = index.try_emplace(key(patch, variable), Count());
+    if (added) Append(patch, variable, NewSource(Kind == kBoundaryKind));
+    return Items[at->second].Source->ReadValue(name, f);
   });
 }
 

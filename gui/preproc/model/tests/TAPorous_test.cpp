@@ -86,16 +86,17 @@ TEST(CaseSections, PorousPropertiesAndVectorsReadAndWrittenBack) {
        {"MassMode(\"Y\") = 2.5", "L2Model(\"Y\") = nil", "Param(\"Y.Pitch\") = MAX(1, 2)"},
        {},
        {}},
-      {"properties: one statement per key, the last value; numbers kept; the rest after the "
-       "marker",
+      {"properties: the first statement of a key taken, a later one kept after the marker (the "
+       "last still wins in casebuild); numbers kept",
        "[Properties]\nPROP(\"Water.Dens\") = 998\nIsUseDB = Yes\nprop(\"water.dens\") = 1000\n"
        "Prop(water) = 1\nDelTMIN = 2000\nP0 = 101325\nT0 = 20\nPROP(\"Steel.Dens.x\") = 7800\n"
        "Other = 1\n",
        {},
        {},
        {"IsUseDB = .True.", "P0 = 101325", "T0 = 20", "DelTMIN = 2000",
-        "PROP(\"Water.Dens\") = 1000", "PROP(\"Steel.Dens.x\") = 7800",
-        "!--- Расширенные операторы ---", "Prop(water) = 1", "Other = 1"},
+        "PROP(\"Water.Dens\") = 998", "PROP(\"Steel.Dens.x\") = 7800",
+        "!--- Расширенные операторы ---", "prop(\"water.dens\") = 1000", "Prop(water) = 1",
+        "Other = 1"},
        {}},
       {"properties at their defaults write nothing",
        "[Properties]\nIsUseDB = .f.\nP0 = 0\nDelTMIN = 1\n",
