@@ -221,9 +221,10 @@ class ObjectsGl : public ::testing::Test {
     s->SetViewAngles(2, 0, 90);
     s->SetCentre(0.5f, 0.5f, 0.5f);
   }
-  // The pixel (column, row from the top) of a world point in the last picture.
+  // The pixel (column, row from the top) of a world point in the last picture (its viewport
+  // leaves out the legend column).
   QPoint Pixel(double x, double y, double z) const {
-    const int vp[4] = {0, 0, W, H};
+    const int* vp = s->ViewportInts.data();
     double px, py, pz;
     gluProject(x, y, z, s->ModelviewMatrix.data(), s->ProjectionMatrix.data(), vp, &px, &py, &pz);
     return {int(std::floor(px)), H - 1 - int(std::floor(py))};
