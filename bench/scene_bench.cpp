@@ -143,6 +143,16 @@ void V(float x, float y, float z) {
   glVertex3f(x, y, z);
 }
 
+// The four edges of the slab at z over the inner box.
+void HandOutline(const BenchDoc& d, float z) {
+  glBegin(GL_LINES);
+  const float x1 = float(d.F[0][d.I1]), x2 = float(d.F[0][d.I2 + 1]);
+  const float y1 = float(d.F[1][d.J1]), y2 = float(d.F[1][d.J2 + 1]);
+  V(x1, y1, z), V(x2, y1, z), V(x1, y2, z), V(x2, y2, z);
+  V(x1, y1, z), V(x1, y2, z), V(x2, y1, z), V(x2, y2, z);
+  glEnd();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -270,12 +280,7 @@ int main(int argc, char** argv) {
       const float z = float(d.C[2][1]);
       glDisable(GL_TEXTURE_2D);
       glColor4f(1, 1, 1, 1);
-      glBegin(GL_LINES);
-      const float x1 = float(d.F[0][d.I1]), x2 = float(d.F[0][d.I2 + 1]);
-      const float y1 = float(d.F[1][d.J1]), y2 = float(d.F[1][d.J2 + 1]);
-      V(x1, y1, z), V(x2, y1, z), V(x1, y2, z), V(x2, y2, z);
-      V(x1, y1, z), V(x1, y2, z), V(x2, y1, z), V(x2, y2, z);
-      glEnd();
+      HandOutline(d, z);
       glColor3f(1, 1, 1);
       glEnable(GL_TEXTURE_2D);
       const double scale = 100 * (0.5 * scene.BoxSize[2]) / 100 / (2 + 1e-10);
@@ -307,12 +312,7 @@ int main(int argc, char** argv) {
       scene.PlainState(true);
       const float z = float(d.PosZ[1]);
       glColor4f(1, 1, 1, 1);
-      glBegin(GL_LINES);
-      const float x1 = float(d.F[0][d.I1]), x2 = float(d.F[0][d.I2 + 1]);
-      const float y1 = float(d.F[1][d.J1]), y2 = float(d.F[1][d.J2 + 1]);
-      V(x1, y1, z), V(x2, y1, z), V(x1, y2, z), V(x2, y2, z);
-      V(x1, y1, z), V(x1, y2, z), V(x2, y1, z), V(x2, y2, z);
-      glEnd();
+      HandOutline(d, z);
       const float scale = 0.002f / (1.2f + 1e-10f), max = 1.2f;
       const TAPoint4 D = scene.ViewDir;
       glBegin(GL_LINES);

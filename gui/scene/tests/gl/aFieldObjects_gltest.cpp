@@ -31,24 +31,30 @@ bool Close(const QImage& img, QPoint p, const QColor& c, int tol) {
 
 class FieldGl : public ObjectsGl {
  protected:
-  // 20 × 10 inner cells on the unit square, one cell across z; the field x.
-  void Slab(FakeDoc& d) {
+  // 20 × 10 inner cells on the unit square, one cell across z; the field x, the vector (x, 0, 0).
+  void Slab() {
     d.Grid(1, WithBoundary(0, 1, 20), WithBoundary(0, 1, 10), {0, 0.1});
     d.WithField([](double x, double, double) { return float(x); },
                 [](double x, double, double) {
                   return TAPoint4{float(x), 0, 0, 0};
                 });
   }
+  // The contour of slab (3, 1) over 0 .. 1, in the scene.
+  TAGContour& Contour() {
+    contour = std::make_unique<TAGContour>(&d);
+    s->AddObject(contour.get());
+    contour->SetRange(1, 0);
+    contour->SetSlab(3, 1);
+    return *contour;
+  }
+  FakeDoc d;
+  std::unique_ptr<TAGContour> contour;
 };
 
 TEST_F(FieldGl, ContourNodesTakeTheRampColourOfTheirValues) {
-  FakeDoc d;
-  Slab(d);
-  TAGContour c(&d);
-  s->AddObject(&c);
+  Slab();
+  TAGContour& c = Contour();
   c.SetColors(0xFF0000, 0x0000FF, -1);
-  c.SetRange(1, 0);
-  c.SetSlab(3, 1);
   const QImage img = Shot("contour_linear_x");
   EXPECT_EQ(d.NodeValueCalls, 1);
   double lastHue = 361;
@@ -76,12 +82,8 @@ TEST_F(FieldGl, ContourLegendBoxesInTheLevelColours) {
   QFont font("DejaVu Sans");
   font.setPixelSize(13);
   s->SetSceneFont(font);
-  FakeDoc d;
-  Slab(d);
-  TAGContour c(&d);
-  s->AddObject(&c);
-  c.SetRange(1, 0);
-  c.SetSlab(3, 1);
+  Slab();
+  TAGContour& c = Contour();
   for (const int kind : {-2, 5}) {
     c.SetColors(0xFF0000, 0x0000FF, kind);
     const QImage img = Shot(QString("contour_legend_%1").arg(kind));
@@ -94,13 +96,10 @@ TEST_F(FieldGl, ContourLegendBoxesInTheLevelColours) {
 }
 
 TEST_F(FieldGl, UniformFieldAndNaNNodes) {
-  FakeDoc d;
-  Slab(d);
+  Slab();
   d.NodeValue = [](double, double, double) { return 3.0f; };
-  TAGContour c(&d);
-  s->AddObject(&c);
+  TAGContour& c = Contour();
   c.SetRange(3, 3);
-  c.SetSlab(3, 1);
   const QImage uniform = Shot("contour_uniform");
   for (const double x : {0.1, 0.5, 0.9}) EXPECT_TRUE(Close(uniform, Pixel(x, 0.5, 0.05), kBlue, 8));
 
@@ -118,12 +117,8 @@ TEST_F(FieldGl, UniformFieldAndNaNNodes) {
 }
 
 TEST_F(FieldGl, ContourInThePictureThenOnTheScreen) {
-  FakeDoc d;
-  Slab(d);
-  TAGContour c(&d);
-  s->AddObject(&c);
-  c.SetRange(1, 0);
-  c.SetSlab(3, 1);
+  Slab();
+  Contour();
   const QString png = guitest::artefactDir() + "contour_picture.png";
   QFile::remove(png);
   ASSERT_TRUE(s->SaveToPNG(png, W, H, ""));
@@ -135,7 +130,6 @@ TEST_F(FieldGl, ContourInThePictureThenOnTheScreen) {
 }
 
 TEST_F(FieldGl, UnstructuredContourFilledOrOutlineOnly) {
-  FakeDoc d;
   d.Grid(3, Even(0, 1, 4), Even(0, 1, 4), {0, 0.1});
   d.WithField([](double x, double, double) { return float(x); });
   TAGContour c(&d);
@@ -152,8 +146,7 @@ TEST_F(FieldGl, UnstructuredContourFilledOrOutlineOnly) {
 }
 
 TEST_F(FieldGl, ArrowsInTheTableEntryOfTheirMagnitude) {
-  FakeDoc d;
-  Slab(d);
+  Slab();
   TAGVector v(&d);
   s->AddObject(&v);
   v.SetSlab(3, 1);
@@ -217,7 +210,6 @@ TEST_F(FieldGl, MicroLevelColumnStaysRoundUnderAxisScale) {
 }
 
 TEST_F(FieldGl, TracksInTheirValueColours) {
-  FakeDoc d;
   d.TrackVarNames = {"X", "Y", "Z", "V"};
   TSceneTrack t;
   t.PointCount = 3;
@@ -252,7 +244,6 @@ TEST_F(FieldGl, TracksInTheirValueColours) {
 }
 
 TEST_F(FieldGl, SurfaceFilledEdgedOrBoth) {
-  FakeDoc d;
   d.Surface.Loaded = true;
   d.Surface.Points = {0.2f, 0.2f, 0.5f, 0.8f, 0.2f, 0.5f, 0.8f, 0.8f, 0.5f, 0.2f, 0.8f, 0.5f};
   d.Surface.PolygonCount = 2;
