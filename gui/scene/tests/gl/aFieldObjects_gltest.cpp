@@ -116,6 +116,19 @@ TEST_F(FieldGl, UniformFieldAndNaNNodes) {
   EXPECT_FALSE(Dark(holed, Pixel(0.575, 0.5, 0.05)));
 }
 
+TEST_F(FieldGl, TwoDimensionalSlabTakesBothEdgesFromOneNodeRow) {
+  // One cell across y: the node rows y 0 and y 1 differ, and the cells take row y 0 only.
+  d.Grid(1, WithBoundary(0, 1, 20), {0, 1}, {0, 0.1});
+  d.WithField([](double x, double y, double) { return float(y < 0.5 ? x : 1 - x); });
+  TAGContour& c = Contour();
+  c.SetRelief(false);
+  const QImage img = Shot("contour_two_dimensional");
+  for (const double x : {0.2, 0.5, 0.8})
+    for (const double y : {0.1, 0.9})
+      EXPECT_TRUE(Close(img, Pixel(x, y, 0.05), Q(TAGLScene::RampColor(float(x), 0, 1)), 8))
+          << x << " " << y;
+}
+
 TEST_F(FieldGl, ContourInThePictureThenOnTheScreen) {
   Slab();
   Contour();
