@@ -10,12 +10,15 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
 
 #include "bench/besttime.h"
+#include "gui/scene/aGContour.h"
 #include "gui/scene/aGPatch.h"
+#include "gui/scene/aGVector.h"
 #include "gui/scene/aGridSlab.h"
 
 using namespace scene;
@@ -47,6 +50,26 @@ class BenchDoc : public SceneDoc {
     FlowMaterial.assign(cells, 1);
     SolidMaterial.assign(cells, 0);
     FSModel.assign(cells, 0);
+    // The field x + y with its node values made before, the vector (x, y / 2, 0).
+    Field.assign(cells, 0);
+    VecU.assign(cells, 0);
+    VecV = VecW = VecU;
+    for (int j = 1; j <= n; ++j)
+      for (int i = 1; i <= n; ++i) {
+        const std::size_t c = std::size_t(CellIndex(i, j, 1));
+        Field[c] = float(C[0][i] + C[1][j]);
+        VecU[c] = float(C[0][i]);
+        VecV[c] = float(C[1][j] / 2);
+      }
+    PosX.assign(C[0].begin(), C[0].end());
+    PosY.assign(C[1].begin(), C[1].end());
+    PosZ.assign(C[2].begin(), C[2].end());
+    FieldIFirst = FieldJFirst = FieldKFirst = FieldKLast = 1;
+    FieldILast = FieldJLast = n;
+    SlabValues.assign(std::size_t(n + 1) * (n + 1) + 1, 0);
+    for (int b = 1; b <= n; ++b)
+      for (int a = 1; a <= n; ++a)
+        SlabValues[std::size_t(SlabIndex(3, a, b))] = float(F[0][a] + F[1][b]);
     if (!Unstructured) return;
     UCells.resize(cells);
     for (int j = 1; j <= n; ++j)
@@ -69,7 +92,7 @@ class BenchDoc : public SceneDoc {
   int CellFaces(int, TCellFaces&) const override { return 0; }
   TAPoint4 NodePoint(int, bool) const override { return {}; }
   void CalcSlabNodeValues(int, int) override {}
-  int SlabIndex(int, int, int) const override { return 0; }
+  int SlabIndex(int, int A, int B) const override { return A + (B - 1) * NX; }
   bool IsCellShown(int, int, int) const override { return true; }
   bool IsUSCellShown(int) const override { return true; }
 };
@@ -118,6 +141,16 @@ void HandState(bool on) {
 
 void V(float x, float y, float z) {
   glVertex3f(x, y, z);
+}
+
+// The four edges of the slab at z over the inner box.
+void HandOutline(const BenchDoc& d, float z) {
+  glBegin(GL_LINES);
+  const float x1 = float(d.F[0][d.I1]), x2 = float(d.F[0][d.I2 + 1]);
+  const float y1 = float(d.F[1][d.J1]), y2 = float(d.F[1][d.J2 + 1]);
+  V(x1, y1, z), V(x2, y1, z), V(x1, y2, z), V(x2, y2, z);
+  V(x1, y1, z), V(x1, y2, z), V(x2, y1, z), V(x2, y2, z);
+  glEnd();
 }
 
 }  // namespace
@@ -236,6 +269,79 @@ int main(int argc, char** argv) {
     Compare(
         scene, "unstructured slab 10^6 hexahedra", [&] { slab->Draw(); }, hand);
   }
+  {  // The contour of the structured slab with its relief, node values made before.
+    BenchDoc d(1);
+    TAGContour contour(&d);
+    contour.Scene = &scene;
+    contour.SetRange(2, 0);
+    contour.SetSlab(3, 1);
+    const auto hand = [&] {
+      if (!scene.RampTextureState(true)) return;
+      const float z = float(d.C[2][1]);
+      glDisable(GL_TEXTURE_2D);
+      glColor4f(1, 1, 1, 1);
+      HandOutline(d, z);
+      glColor3f(1, 1, 1);
+      glEnable(GL_TEXTURE_2D);
+      const double scale = 100 * (0.5 * scene.BoxSize[2]) / 100 / (2 + 1e-10);
+      const auto vertex = [&](int a, int b) {
+        const float v = d.SlabValues[std::size_t(a + (b - 1) * d.NX)];
+        const float t = v * 0.992f / 2 + 0.0039f;
+        glTexCoord2f(t, t);
+        glVertex3f(float(d.F[0][a]), float(d.F[1][b]), float(z + scale * v));
+      };
+      glBegin(GL_QUADS);
+      for (int i = d.I1; i <= d.I2; ++i)
+        for (int j = d.J1; j <= d.J2; ++j)
+          vertex(i, j), vertex(i + 1, j), vertex(i + 1, j + 1), vertex(i, j + 1);
+      glEnd();
+      scene.RampTextureState(false);
+    };
+    Compare(
+        scene, "contour with relief 1000 x 1000", [&] { contour.Draw(); }, hand);
+  }
+
+  {  // The arrows of the structured slab.
+    BenchDoc d(1);
+    TAGVector arrows(&d);
+    arrows.Scene = &scene;
+    arrows.SetMaxLength(1.2f);
+    arrows.SetArrowLength(0.002f);
+    arrows.SetSlab(3, 1);
+    const auto hand = [&] {
+      scene.PlainState(true);
+      const float z = float(d.PosZ[1]);
+      glColor4f(1, 1, 1, 1);
+      HandOutline(d, z);
+      const float scale = 0.002f / (1.2f + 1e-10f), max = 1.2f;
+      const TAPoint4 D = scene.ViewDir;
+      glBegin(GL_LINES);
+      for (int i = 1; i <= d.NX; ++i)
+        for (int j = 1; j <= d.NY; ++j) {
+          const std::size_t c = std::size_t(d.CellIndex(i, j, 1));
+          const float u = d.VecU[c], v = d.VecV[c], w = d.VecW[c];
+          const float m = std::sqrt(u * u + v * v + w * w);
+          const float t = m / (max + 1e-20f);
+          const TAPoint4 col = TableColor(0, t <= 0   ? 0
+                                             : t >= 1 ? 15
+                                                      : int(std::nearbyint(15 * t)));
+          glColor4fv(&col.x);
+          const float fx = d.PosX[i], fy = d.PosY[j];
+          const float sx = u * scale, sy = v * scale, sz = w * scale;
+          const float ex = fx + sx, ey = fy + sy, ez = z + sz;
+          const float hx = sx / 4, hy = sy / 4, hz = sz / 4;
+          const float wx = hy * D.z - hz * D.y, wy = hz * D.x - hx * D.z, wz = hx * D.y - hy * D.x;
+          V(fx, fy, z), V(ex, ey, ez);
+          V(ex, ey, ez), V(ex - hx + 0.2f * wx, ey - hy + 0.2f * wy, ez - hz + 0.2f * wz);
+          V(ex, ey, ez), V(ex - hx - 0.2f * wx, ey - hy - 0.2f * wy, ez - hz - 0.2f * wz);
+        }
+      glEnd();
+      scene.PlainState(false);
+    };
+    Compare(
+        scene, "arrows 1000 x 1000", [&] { arrows.Draw(); }, hand);
+  }
+
   fbo.release();
   context.doneCurrent();
   return 0;

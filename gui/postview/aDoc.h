@@ -230,15 +230,11 @@ class TADoc : public scene::SceneDoc {
   bool HasL2 = false, HasTracks = false;
 
   // ---- current field, slab, histories
-  std::vector<float> Field;
+  // Field, PosX/PosY/PosZ, the field index ranges and VecU/VecV/VecW are SceneDoc's.
   std::int32_t CurrentVar = 1;
   std::int32_t FieldKind = 0;
   bool StaggeredX = false, StaggeredY = false, StaggeredZ = false;
   float FieldMin = 0, FieldMax = 0;
-  std::int32_t FieldIFirst = 0, FieldILast = 0, FieldJFirst = 0, FieldJLast = 0, FieldKFirst = 0,
-               FieldKLast = 0;
-  std::vector<float> PosX, PosY, PosZ;
-  std::vector<float> VecU, VecV, VecW;
   std::vector<float> LineBuf1, LineBuf2;
   std::vector<float> HistTime, HistValue;
   float HistMin = 0, HistMax = 1;

@@ -424,6 +424,8 @@ bool TADoc::ReadUSCellRecords(cf::KgrUsRecords& r) {
     // the slab and the probe choose a cell by its box (a cut cell's is smaller than its span)
     s.Lo = {c.BoxMin[0], c.BoxMin[1], c.BoxMin[2]};
     s.Hi = {c.BoxMax[0], c.BoxMax[1], c.BoxMax[2]};
+    s.First = {c.I, c.J, c.K};
+    s.Span = {LevelSpanX[c.Level], LevelSpanY[c.Level], LevelSpanZ[c.Level]};
   }
   return true;
 }

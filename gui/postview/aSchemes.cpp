@@ -211,4 +211,20 @@ void ApplySceneStyle(const TPostSettings& s, scene::TAGLScene& scene) {
   scene.TextFontColor = s.SceneFont.Color;
 }
 
+void ApplyVectorSettings(const TPostSettings& s, scene::TAGVector& vectors) {
+  const TVectorOptions& o = s.VectorOptions;
+  vectors.SetColors(o.TypeColor, scene::TColor(o.ColorMin), scene::TColor(o.ColorMax));
+  vectors.SetSteps(o.StepX, o.StepY, o.StepZ);
+  vectors.SetBox(o.IXmin, o.IXmax, o.IYmin, o.IYmax, o.IZmin, o.IZmax);
+  vectors.SetArrowLength(o.LenMaxVector);
+  vectors.SetEqualLength(o.OneLength);
+}
+
+void ApplyContourSettings(const TPostSettings& s, scene::TAGContour& contour) {
+  const TContourOptions& o = s.ContourOptions;
+  contour.SetReliefScale(o.Scale);
+  contour.SetColors(scene::TColor(o.ColorMin), scene::TColor(o.ColorMax), o.NoColor);
+  contour.SetBox(o.IXmin, o.IXmax, o.IYmin, o.IYmax, o.IZmin, o.IZmax);
+}
+
 }  // namespace fieldscope

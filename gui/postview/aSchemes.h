@@ -7,7 +7,9 @@
 #include "gui/common/IniText.h"
 #include "gui/postview/aPostSettings.h"
 #include "gui/scene/aCompilePatch.h"
+#include "gui/scene/aGContour.h"
 #include "gui/scene/aGPatch.h"
+#include "gui/scene/aGVector.h"
 
 namespace fieldscope {
 
@@ -35,6 +37,11 @@ void ApplyPatchColors(const TPostSettings& s, scene::TAGPatch& patches);
 void ApplyCompilePatchColors(const TPostSettings& s, scene::TACompilePatch& patches);
 // Background, domain frame, axis and probe colours and the scene font with its colour.
 void ApplySceneStyle(const TPostSettings& s, scene::TAGLScene& scene);
+// The arrows take TypeColor and the end colours, the steps, the zoom box, LenMaxVector (0 or
+// less: their automatic length) and OneLength.
+void ApplyVectorSettings(const TPostSettings& s, scene::TAGVector& vectors);
+// The contour takes Scale (the relief height), the end colours with NoColor, the zoom box.
+void ApplyContourSettings(const TPostSettings& s, scene::TAGContour& contour);
 
 // A font as the six keys <prefix>.Name, .Size, .CharSet, .Color, .Bold, .Italic of the section.
 void WriteIniFont(const gui::TKFont& font, gui::IniText& ini, const QString& section,

@@ -856,6 +856,12 @@ std::vector<std::uint8_t> RampTexels(int kind, const TAPoint4& colourMin, const 
   return t;
 }
 
+TAPoint4 TableColor(int table, int n) {
+  const int entry = n < 0 ? 0 : n > 15 ? 15 : n;
+  const std::uint8_t* rgb = (table == 0 ? kTableA : kTableB)[entry];
+  return {rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 1};
+}
+
 void TAGLScene::SetColorRamp(int kind, const TAPoint4& colourMin, const TAPoint4& colourMax) {
   RampKind = kind;
   RampColorMin = colourMin;

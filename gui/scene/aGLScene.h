@@ -285,6 +285,9 @@ class TAGLScene : public QOpenGLWidget {
 // rainbow, −2 table A, other negative kinds table B.
 std::vector<std::uint8_t> RampTexels(int kind, const TAPoint4& colourMin, const TAPoint4& colourMax,
                                      int width);
+// Entry n (0..15, clamped) of table A (`table` 0) or table B (any other) as a GL colour of
+// alpha 1.
+TAPoint4 TableColor(int table, int n);
 // n := the unit cross product of the diagonals (c − a) × (d − b), w 0, given to glNormal3fv.
 void QuadNormal(TAPoint4& n, const TAPoint4& a, const TAPoint4& b, const TAPoint4& c,
                 const TAPoint4& d);

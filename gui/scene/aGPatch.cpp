@@ -41,11 +41,6 @@ std::uint8_t PatchCellBits(const TScenePatch& p, int i, int j, int k) {
   return bits;
 }
 
-float RampCoordinate(float v, float min, float max) {
-  if (max == min) return 0.0039f;
-  return (v - min) * 0.992f / (max - min) + 0.0039f;
-}
-
 TPatchColours::TPatchColours() {
   TypeColors.fill({1.0f, 0.498039f, 0.0f, 1.0f});
 }

@@ -12,6 +12,7 @@
 #include "gui/scene/aGLScene.h"
 #include "gui/scene/aPatchTypes.h"
 #include "gui/scene/aSceneDoc.h"
+#include "gui/scene/aValueColors.h"
 
 namespace scene {
 
@@ -25,8 +26,6 @@ extern const std::array<TCellFace, 6> kCellFaces;
 
 // The face bits of cell (i, j, k) of a structured patch.
 std::uint8_t PatchCellBits(const TScenePatch& p, int i, int j, int k);
-// The ramp coordinate of value v in min..max, inside the end texels; 0.0039 for equal ends.
-float RampCoordinate(float v, float min, float max);
 
 // Slot colours and the drawing modes shared with the geometry-object patches.
 struct TPatchColours {

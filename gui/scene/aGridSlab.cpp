@@ -103,7 +103,12 @@ void TAGgridSlab::DrawStructuredCells(const SceneDoc& d, double s) {
   glPopAttrib();
 }
 
-void TAGgridSlab::DrawStructuredLines(const SceneDoc& d, double s) {
+namespace {
+
+// The grid lines of the structured slab at s across the axis, over the inner index box, as
+// vertex pairs of an open GL_LINES block: every face line, or the four edges only. Along the
+// angle of a cylindrical grid a line of constant radius is one chord per cell.
+void SlabLines(const SceneDoc& d, int Axis, double s, bool edgesOnly) {
   const std::array<int, 3> lo{d.I1, d.J1, d.K1}, hi{d.I2, d.J2, d.K2};
   const auto [u, v] = InPlane(Axis);
   std::array<double, 3> p{};
@@ -113,16 +118,12 @@ void TAGgridSlab::DrawStructuredLines(const SceneDoc& d, double s) {
     p[other] = b;
     Vertex(d.MakeCartesianPoint(p[0], p[1], p[2]));
   };
-  GLColour(LineColor);
-  glPushAttrib(GL_DEPTH_BUFFER_BIT);
-  glDepthFunc(GL_LEQUAL);
-  glBegin(GL_LINES);
-  // Each family: the lines through the faces of `fixed`, running along `run`. Along the angle
-  // of a cylindrical grid a line of constant radius is one chord per cell.
+  // Each family: the lines through the faces of `fixed`, running along `run`.
   for (const auto [fixed, run] : {std::array<int, 2>{u, v}, std::array<int, 2>{v, u}}) {
     const std::vector<double>&Ff = d.F[fixed], &Fr = d.F[run];
     const bool chords = d.Cylindrical && run == 1;
-    for (int f = lo[fixed]; f <= hi[fixed] + 1; ++f) {
+    const int step = edgesOnly ? std::max(hi[fixed] + 1 - lo[fixed], 1) : 1;
+    for (int f = lo[fixed]; f <= hi[fixed] + 1; f += step) {
       if (chords) {
         for (int c = lo[run]; c <= hi[run]; ++c) {
           vertex(fixed, Ff[f], run, Fr[c]);
@@ -134,8 +135,25 @@ void TAGgridSlab::DrawStructuredLines(const SceneDoc& d, double s) {
       }
     }
   }
+}
+
+}  // namespace
+
+void TAGgridSlab::DrawStructuredLines(const SceneDoc& d, double s) {
+  GLColour(LineColor);
+  glPushAttrib(GL_DEPTH_BUFFER_BIT);
+  glDepthFunc(GL_LEQUAL);
+  glBegin(GL_LINES);
+  SlabLines(d, Axis, s, false);
   glEnd();
   glPopAttrib();
+}
+
+void DrawSlabEdges(const SceneDoc& d, int axis, double s) {
+  if (axis < 1 || axis > 3) return;
+  glBegin(GL_LINES);
+  SlabLines(d, axis, s, true);
+  glEnd();
 }
 
 void TAGgridSlab::DrawUnstructured(const SceneDoc& d, bool fill) {

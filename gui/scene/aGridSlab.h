@@ -53,6 +53,11 @@ class TAGgridSlab : public TAGLObject {
   void DrawUnstructured(const SceneDoc& d, bool fill);
 };
 
+// The four edges of the structured slab at coordinate s across the axis, over the document's
+// inner index box, in the current colour: one GL_LINES block; a curved edge of a cylindrical
+// grid one chord per angular cell.
+void DrawSlabEdges(const SceneDoc& d, int axis, double s);
+
 // The four edges of the slab plane (axis, index) across the unstructured grid's domain, in the
 // colour; texturing is off while they are drawn and on again afterwards when `textured`. The
 // current colour is white afterwards.

@@ -34,6 +34,18 @@ int SceneDoc::USCellKind(int k) const {
   return c.Flow ? 2 : 3;
 }
 
+float SceneDoc::VectorComponent(int c, int i, int j, int k) const {
+  const std::size_t n = std::size_t(CellIndex(i, j, k));
+  const auto at = [n](const std::vector<float>& v) { return n < v.size() ? v[n] : 0.0f; };
+  if (c == 3) return at(VecW);
+  const float u = at(VecU), v = at(VecV);
+  if (!Cylindrical) return c == 1 ? u : c == 2 ? v : 0;
+  const double phi = j >= 0 && j < int(C[1].size()) ? C[1][std::size_t(j)] : 0;
+  if (c == 1) return float(u * std::cos(phi) - v * std::sin(phi));
+  if (c == 2) return float(u * std::sin(phi) + v * std::cos(phi));
+  return 0;
+}
+
 bool SceneDoc::InObjectRange(int k, int axis, int n) const {
   if (k <= 0 || k >= int(UCells.size()) || axis < 1 || axis > 3) return false;
   const std::vector<double>& c = C[axis - 1];

@@ -57,9 +57,44 @@ struct TSceneGeoObject {
 };
 
 // An unstructured cell: its flags and its box, the bounds of its nodes (grid coordinates).
+// Its first fine-grid index along each axis and the extent of its refinement level there: it
+// covers the fine indices First .. First + Span.
 struct TSceneUCell {
   bool Flow = false, Solid = false, FS = false;
   std::array<double, 3> Lo{}, Hi{};
+  std::array<int, 3> First{1, 1, 1}, Span{};
+};
+
+// A particle track of the run's track file: its points' values per track variable (variable 1,
+// 2, 3 the x, y, z coordinates; Values[v - 1][p] the value of variable v at point p from 0) and
+// each variable's extremes along the track (Min[v - 1], Max[v - 1]).
+struct TSceneTrack {
+  bool Shown = true;
+  int PointCount = -1;  // -1: a track without points
+  std::vector<std::vector<float>> Values;
+  std::vector<float> Min, Max;
+};
+
+// A surface of a polygon file: per polygon its point count and that many point numbers from 0
+// (Connectivity), the points' coordinates three singles each.
+struct TSceneSurface {
+  bool Loaded = false;
+  int PolygonCount = 0;
+  std::vector<int> Connectivity;
+  std::vector<float> Points;
+};
+
+// A micro-level zone (the tube-bundle fields): NX × NY cells in plan, NL layers, the fields one
+// after another in Values (from 1): value of field f, cell (i, j), layer q at
+// (f − 1) ValuesPerField + NX (j − 1) + i + ValuesPerLayer (q − 1).
+struct TMicroZone {
+  int FieldCount = 0;
+  std::vector<std::string> FieldNames;  // field f at f − 1, up to 16 characters
+  int NX = 0, NY = 0, NL = 0;
+  int ValuesPerLayer = 0, ValuesPerField = 0;
+  float dx = 0, dy = 0;
+  std::vector<float> LayerThickness, LayerCentre;  // layer q at q − 1
+  std::vector<float> Values;                       // element 0 unused
 };
 
 // The up to 7 face polygons of an unstructured cell, each of up to 6 node numbers (0 none).
@@ -97,6 +132,29 @@ class SceneDoc {
   std::vector<std::array<int, 6>> FaceNodes;  // per face its nodes, 0 none
   std::array<double, 3> DomainLo{}, DomainHi{};
 
+  // The current field: its values in CellIndex order (on unstructured grids per cell; empty: no
+  // field); per axis the positions of its values (the cell centres, or the faces along an axis
+  // where it is stored on faces) and their index range.
+  std::vector<float> Field;
+  std::vector<float> PosX, PosY, PosZ;
+  std::int32_t FieldIFirst = 0, FieldILast = 0, FieldJFirst = 0, FieldJLast = 0, FieldKFirst = 0,
+               FieldKLast = 0;
+  // The current vector field's components in CellIndex order (per node on unstructured grids;
+  // radial, angular and axial on cylindrical grids); VecU empty: no vector field.
+  std::vector<float> VecU, VecV, VecW;
+  bool HasField() const { return !Field.empty(); }
+  bool HasVectorField() const { return !VecU.empty(); }
+
+  // The particle tracks (track n at n from 0) and the names of their variables (variable v at
+  // v − 1, up to 16 characters).
+  std::vector<TSceneTrack> Tracks;
+  std::vector<std::string> TrackVarNames;
+  int TrackCount() const { return int(Tracks.size()); }
+  // The surface of the current step.
+  TSceneSurface Surface;
+  // The micro-level zone.
+  TMicroZone MicroZone;
+
   // The document's current slab: its axis (1..3) and its index along the axis.
   int SlabAxis = 3, SlabPos = 0;
   // The node values of a slab (CalcSlabNodeValues), at SlabIndex of the node.
@@ -113,6 +171,10 @@ class SceneDoc {
   int CellIndex(int i, int j, int k) const { return i + NX * ((j - 1) + NY * (k - 1)); }
   // 1 for k 0 or a cell without flow and solid material, 4 with an FS model, 2 flow, 3 solid.
   int USCellKind(int k) const;
+  // Cartesian component c (1..3) of the current vector field at structured cell (i, j, k): on
+  // cylindrical grids the radial and angular values rotated by the angle C[j] of the second
+  // axis (c 1: u cos φ − v sin φ, c 2: u sin φ + v cos φ); 0 without a vector there.
+  float VectorComponent(int c, int i, int j, int k) const;
   // Whether the box of unstructured cell k along the axis holds the centre C[n] of the axis,
   // bounds included.
   bool InObjectRange(int k, int axis, int n) const;

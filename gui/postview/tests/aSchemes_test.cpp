@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "gui/common/testing/kvGuiTest.h"
+#include "gui/postview/aDoc.h"
 #include "gui/postview/tests/postviewFiles.h"
 
 namespace fieldscope {
@@ -332,6 +333,68 @@ TEST(ApplySettings, SceneStyleAndPatchSlots) {
     EXPECT_EQ(edge->z, 0);
     EXPECT_EQ(edge->w, 1);
   }
+}
+
+// A document of 12 × 8 × 6 cells whose field runs over 2..11, 2..7, 2..5.
+void FieldRanges(TADoc& d) {
+  d.NX = 12, d.NY = 8, d.NZ = 6;
+  d.FieldIFirst = 2, d.FieldILast = 11;
+  d.FieldJFirst = 2, d.FieldJLast = 7;
+  d.FieldKFirst = 2, d.FieldKLast = 5;
+}
+
+TEST(ApplySettings, ArrowsTakeTheVectorOptions) {
+  TADoc d;
+  FieldRanges(d);
+  scene::TAGLScene sc;
+  sc.SetBoxSize(3, 4, 12);
+  scene::TAGVector v(&d);
+  sc.AddObject(&v);
+  TPostSettings s;
+  TVectorOptions& o = s.VectorOptions;
+  o.TypeColor = 2;
+  o.ColorMin = 0x00FF00;
+  o.ColorMax = 0x123456;
+  o.StepX = 2, o.StepY = 0, o.StepZ = 3;
+  o.IXmin = 3, o.IXmax = 0, o.IYmin = 1, o.IYmax = 40, o.IZmin = 4, o.IZmax = 4;
+  o.LenMaxVector = 0;
+  o.OneLength = true;
+  ApplyVectorSettings(s, v);
+  EXPECT_EQ(v.ColorMode, 2);
+  EXPECT_EQ(v.LowColor, 0x00FF00u);
+  EXPECT_EQ(v.HighColor, 0x123456u);
+  EXPECT_EQ(v.StepI, 2);
+  EXPECT_EQ(v.StepJ, 1);
+  EXPECT_EQ(v.StepK, 3);
+  EXPECT_EQ(v.Box, (scene::TCellBox{3, 11, 2, 7, 4, 4}));
+  EXPECT_FLOAT_EQ(v.ArrowLength, 0.65f);  // automatic: 5 % of the box diagonal 13
+  EXPECT_TRUE(v.EqualLength);
+  o.LenMaxVector = 1.5f;
+  ApplyVectorSettings(s, v);
+  EXPECT_FLOAT_EQ(v.ArrowLength, 1.5f);
+}
+
+TEST(ApplySettings, ContourTakesTheContourOptions) {
+  TADoc d;
+  FieldRanges(d);
+  scene::TAGLScene sc;
+  scene::TAGContour c(&d);
+  sc.AddObject(&c);
+  TPostSettings s;
+  TContourOptions& o = s.ContourOptions;
+  o.Scale = 40;
+  o.ColorMin = 0x0000FF;
+  o.ColorMax = 0xFF0000;
+  o.NoColor = 7;
+  o.IXmin = 0, o.IXmax = 5, o.IYmin = 3, o.IYmax = 0, o.IZmin = 2, o.IZmax = 9;
+  ApplyContourSettings(s, c);
+  EXPECT_EQ(c.ReliefPercent, 40);
+  EXPECT_EQ(c.PaletteKind, 7);
+  EXPECT_FLOAT_EQ(c.LowColor.x, 1);
+  EXPECT_FLOAT_EQ(c.HighColor.z, 1);
+  EXPECT_EQ(sc.RampKind, 7);
+  EXPECT_FLOAT_EQ(sc.RampColorMin.x, 1);
+  EXPECT_EQ(c.Box, (scene::TCellBox{2, 5, 3, 7, 2, 5}));
 }
 
 }  // namespace
