@@ -11,33 +11,19 @@
 
 namespace hc {
 
-namespace {
+StkPatchStats StkPatchSamples::done(bool parallel) {
+  if (parallel) {
+    mpSUM2_8(sum, weight);
+    mpMAX_4(r.max);
+    mpMIN_4(r.min);
+  }
+  r.sum = static_cast<float>(sum);
+  r.weight = static_cast<float>(weight);
+  r.mean = static_cast<float>(sum / (weight + double{1.0e-24f}));
+  return r;
+}
 
-// The sums of a walker in double, the extremes in single precision.
-struct Samples {
-  StkPatchStats r;
-  double sum = 0, weight = 0;
-  void add(double v, double area) {
-    const double a = std::abs(area);
-    sum += v * a;
-    weight += a;
-    const float v4 = static_cast<float>(v);
-    if (v4 < r.min) r.min = v4;
-    if (v4 > r.max) r.max = v4;
-  }
-  // Combined over the processes; the mean sum / (weight + 1e-24).
-  StkPatchStats done(bool parallel) {
-    if (parallel) {
-      mpSUM2_8(sum, weight);
-      mpMAX_4(r.max);
-      mpMIN_4(r.min);
-    }
-    r.sum = static_cast<float>(sum);
-    r.weight = static_cast<float>(weight);
-    r.mean = static_cast<float>(sum / (weight + double{1.0e-24f}));
-    return r;
-  }
-};
+namespace {
 
 double summed(double total, bool parallel) {
   if (parallel) mpSUM_8(total);
@@ -54,7 +40,7 @@ double uskFacePlaneDistance(const UskGrid& g, const UskFaceXYZ& r, std::int32_t 
 
 StkPatchStats stkAverageOnBS(const StkGridState& s, const StkArray3<double>& f, const TPatch& p,
                              bool parallel) {
-  Samples sm;
+  StkPatchSamples sm;
   stkForEachPatchSide(s, p, [&](const CvPos&, const std::array<i32, 3>& nb, float area) {
     sm.add(f(nb[0], nb[1], nb[2]), area);
   });
@@ -63,7 +49,7 @@ StkPatchStats stkAverageOnBS(const StkGridState& s, const StkArray3<double>& f, 
 
 StkPatchStats uskAverageOnBS(const UskGrid& g, const cf::Array<double, 2>& usFBV, std::int32_t iphi,
                              const TPatch& p, bool parallel) {
-  Samples sm;
+  StkPatchSamples sm;
   for (i32 i = 0; i < p.NoFaces; ++i) {
     const i32 face = std::abs(p.fcLIst[static_cast<std::size_t>(i)]);
     sm.add(usFBV(face, iphi), g.facebs(face).Area);
@@ -102,7 +88,7 @@ StkFSKit stkFSKit(HcContext& c) {
 }
 
 StkPatchStats stkAverageOnFS(const StkFSKit& k, const TPatch& p) {
-  Samples sm;
+  StkPatchSamples sm;
   if (k.TG != nullptr && k.TS != nullptr)
     stkForEachFSSide(k, p, [&](const StkFSSide& sd) {
       if (!sd.ownC) return;
@@ -174,7 +160,7 @@ void forOwnFSFaces(const UskFSKit& k, const TPatch& p, F&& f) {
 }  // namespace
 
 StkPatchStats uskAverageOnFS(const UskFSKit& k, const TPatch& p) {
-  Samples sm;
+  StkPatchSamples sm;
   forOwnFSFaces(k, p, [&](const UskFSFace& r, double tf, double ts) {
     sm.add(acInterfaceTemp(r.Kf, r.Ks, tf, ts), r.w);
   });

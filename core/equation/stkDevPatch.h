@@ -48,6 +48,22 @@ struct StkPatchStats {
   float sum = 0, weight = 0;            // Σ value·area and Σ area over every process
 };
 
+// The sums of a walker in double, the extremes in single precision (a NaN value leaves them).
+struct StkPatchSamples {
+  StkPatchStats r;
+  double sum = 0, weight = 0;
+  void add(double v, double w) {
+    const double a = std::abs(w);
+    sum += v * a;
+    weight += a;
+    const float v4 = static_cast<float>(v);
+    if (v4 < r.min) r.min = v4;
+    if (v4 > r.max) r.max = v4;
+  }
+  // Combined over the processes when parallel; the mean sum / (weight + 1e-24).
+  StkPatchStats done(bool parallel);
+};
+
 // Every CV of the patch's box inside the calculation range with a non-zero side mask gives one
 // sample per side of its mask: the value of field f (one variable's column of F8) in the CV
 // beyond that side, weighted by the area of the face between the two. Sums in double; in a

@@ -121,6 +121,7 @@
 121# Version of the run-control files
 122# Build date
 123# Gas velocity variable missing along the axis
+124# Variable not found:
 126# Periodic flow driven by the mass rate (DEV_MODE=1)
 127# is not available in a parallel run on a structured grid
 129# Porous-model parameter not found:
