@@ -219,10 +219,15 @@ float acTotFluxPHI(HcContext& c, std::string_view var, std::string_view patch) {
   if (!l.ok()) return 0;
   const TPatch& p = c.cas.Patches(l.ipatch);
   const bool usk = c.cas.IsUnstructured;
+  const char* tally = usk ? "uskTotSourceFlux" : "stkTotSourceFlux";
   switch (p.Type) {
     case cf::kObjFSFace: {
-      // The interface heat flux of TG and TS; the sources on the patch are tallied with those of
-      // the other kinds.
+      // The interface heat flux of TG and TS, plus the tally of the sources on the patch: a
+      // patch without sources of the variable adds nothing; the tally itself is not built yet.
+      if (acFindSource(c.cas, l.ipatch, l.iphi) != 0) {
+        acStopNotAvailable(c, tally, "acTotFluxPHI");
+        return 0;
+      }
       const AcPhiIndex& x = c.cas.PhiIdx;
       if (l.iphi != x.ITG && l.iphi != x.ITS) return 0;
       const double q = usk ? uskHeatFluxFS(uskPreparedFS(c), p, l.iphi)
@@ -232,8 +237,10 @@ float acTotFluxPHI(HcContext& c, std::string_view var, std::string_view patch) {
     case cf::kObjVolume:
     case cf::kObjSurface:
     case cf::kObjPoint:
+      acStopNotAvailable(c, tally, "acTotFluxPHI");
+      return 0;
     case cf::kObjBS:
-      acStopNotAvailable(c, usk ? "uskTotSourceFlux" : "stkTotSourceFlux", "acTotFluxPHI");
+      acStopNotAvailable(c, usk ? "uskTotBoundFlux" : "stkTotBoundFlux", "acTotFluxPHI");
       return 0;
     default:
       failLine(c, kWho, unsupported(p.Type));

@@ -24,9 +24,11 @@ inline constexpr std::array<std::string_view, 8> kAcPatchKindNames{
     "???       ", "IN_VOLUME ", "IN_SURFACE", "IN_POINT  ",
     "IN_BS     ", "IN_FS     ", "IN_SF     ", "IN_SS     "};
 
-// The total flux of variable `var` through patch `patch` (0 on any failure): the source tally
-// of a volume, surface or point patch, the boundary tally of a boundary-surface patch, the
-// interface heat flux plus the source tally of a fluid-structure patch.
+// The total flux of variable `var` through patch `patch` (0 on any failure): the interface heat
+// flux of a fluid-structure patch for TG (into the flow) and TS (its negative), 0 for another
+// variable. The source and boundary tallies (volume, surface, point and boundary-surface
+// patches, and sources on a fluid-structure patch) are not available yet: they stop the run
+// with Solver 420 naming the tally walker.
 float acTotFluxPHI(HcContext& c, std::string_view var, std::string_view patch);
 
 // The mean, minimum and maximum of `var` over `patch` (all three 0 on any failure): volume,

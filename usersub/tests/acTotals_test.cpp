@@ -160,6 +160,21 @@ TEST(StkTotals, FailureLines) {
   EXPECT_EQ(hctest::readlines(file), want);
 }
 
+// The tallies are not there yet: a total they would give stops, naming the walker.
+TEST(StkTotals, TalliesStopAsNotAvailable) {
+  const struct {
+    const char* patch;
+    const char* walker;
+  } rows[] = {{"VOL", "stkTotSourceFlux"}, {"WALL", "stkTotBoundFlux"}};
+  for (const auto& r : rows) {
+    StkTotBox t;
+    const hctest::Ended e = hctest::run([&] { acTotFluxPHI(t.b.c, "TG", r.patch); });
+    EXPECT_EQ(e.code % 256, 9) << r.patch;
+    EXPECT_EQ(t.b.c.err.ErrorText[1], "C420") << r.patch;
+    EXPECT_EQ(t.b.c.err.ErrorText[2], r.walker) << r.patch;
+  }
+}
+
 // The octree line of four cells of width 1 (centres 0.5 ... 3.5), usF8 = x.
 TEST(UskTotals, MeansSlabAndDomainVolume) {
   uskeq::Box b(uskeq::line(4, 1), {"TG"});

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "casefile/gridobj.h"
 #include "core/minigrid/mgStruct.h"
@@ -26,13 +27,16 @@ struct Row {
 // The structured CV widths are 1, so Kf = λf·por / 0.5 and Ks = 2·λs / 1 across an X face of
 // area 1; on the octree line Kf = λf / 0.5 and Ks = λs / 0.5 across a face of area 1, the
 // porosity on the area.
-const Row kStkRows[] = {
-    {"equal temperatures", 1, 1, 1, 300, 300, 300, 0},
-    {"no structure conductance", 1, 0, 1, 300, 400, 300, 0},
-    {"no conductance on either side", 0, 0, 1, 300, 400, 300, 0},
-    {"Kf 2, Ks 6", 1, 3, 1, 300, 400, 375, 150},
-    {"porosity 0.5 in the conductivity and the flux", 2, 1, 0.5f, 300, 400, 350, 50},
-};
+// The rows of both grids, and the porosity row of each.
+std::vector<Row> rows(const Row& porosity) {
+  return {
+      {"equal temperatures", 1, 1, 1, 300, 300, 300, 0},
+      {"no structure conductance", 1, 0, 1, 300, 400, 300, 0},
+      {"no conductance on either side", 0, 0, 1, 300, 400, 300, 0},
+      {"Kf 2, Ks 6", 1, 3, 1, 300, 400, 375, 150},
+      porosity,
+  };
+}
 
 // Flow CV 2 and structure CV 3 (or the other way round) of a line of two calculated CVs, the
 // patch on the flow CV's side toward the structure.
@@ -69,7 +73,8 @@ struct StkFace {
 
 TEST(StkFSWalkers, InterfaceTemperatureAndHeatFluxOfOneFace) {
   for (const bool solidHigh : {true, false})
-    for (const Row& r : kStkRows) {
+    for (const Row& r :
+         rows({"porosity 0.5 in the conductivity and the flux", 2, 1, 0.5f, 300, 400, 350, 50})) {
       StkFace f(solidHigh, StkFace::line(solidHigh));
       const i32 F = f.flow(solidHigh), S = solidHigh ? 3 : 2;
       const StkGridState& s = f.b.c.stk;
@@ -138,16 +143,10 @@ TEST(StkFSWalkers, PatchWithoutFacesHere) {
 // The octree line of two cells, face 1 between them: the flow cell from the face's flag, whatever
 // the sign of the patch's list entry.
 TEST(UskFSWalkers, InterfaceTemperatureAndHeatFluxOfOneFace) {
-  const Row rows[] = {
-      {"equal temperatures", 1, 1, 1, 300, 300, 300, 0},
-      {"no structure conductance", 1, 0, 1, 300, 400, 300, 0},
-      {"no conductance on either side", 0, 0, 1, 300, 400, 300, 0},
-      {"Kf 2, Ks 6", 1, 3, 1, 300, 400, 375, 150},
-      {"porosity 0.5 on the area", 1, 3, 0.5f, 300, 400, 375, 75},
-  };
+  const std::vector<Row> table = rows({"porosity 0.5 on the area", 1, 3, 0.5f, 300, 400, 375, 75});
   for (const bool flowIsPOS : {false, true})
     for (const i32 sign : {1, -1})
-      for (const Row& r : rows) {
+      for (const Row& r : table) {
         uskeq::Box b(uskeq::line(2, 1), {"TG", "TS"});
         b.flow(1.0f, 1e-3f);
         HcContext& c = b.c;
