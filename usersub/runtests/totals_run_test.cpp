@@ -6,6 +6,8 @@
 // and through the cold end balance it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -65,6 +67,9 @@ TEST(TotalsRun, InterfaceFluxAndTemperatureOfTheCompositeWall) {
     EXPECT_NEAR(tg, q, 1e-5 * std::abs(q));
     EXPECT_NEAR(ts, -q, 1e-5 * std::abs(q));
     EXPECT_EQ(hc::acTotFluxPHI(r.c, "TG", fs), tg);  // a second call: the same
+    // The flow coefficients as the assembly of another variable may leave them: the walker
+    // forms TG's again.
+    std::ranges::fill(r.c.stkWork.GamG.span(), 0.0f);
     float mean = 0, min = 0, max = 0;
     hc::acAverageMinMaxPHI(r.c, "TG", fs, mean, min, max);
     const double ti = wallExact(w, w.interface);
