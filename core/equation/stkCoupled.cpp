@@ -20,6 +20,7 @@
 #include "core/equation/acUserCalc.h"
 #include "core/equation/stkAsm.h"
 #include "core/equation/stkCorr.h"
+#include "core/equation/stkDevPatch.h"
 #include "core/equation/stkDevTEM.h"
 #include "core/equation/stkInfo.h"
 #include "core/equation/stkPairLocal.h"
@@ -38,10 +39,6 @@ std::int32_t sweepNumber(HcContext& c) {
   return c.loop.iSweep;
 }
 
-bool inside(const StkRange& r, i32 i) {
-  return i >= r.ISF && i <= r.ISL;
-}
-
 // One flagged side of an interface patch: flow CV C and structure CV N at positions pc and pn,
 // the axis (0 X, 1 Y, 2 Z), whether N lies on the high side, the conductance c, TG(C), and
 // whether C and N are this process's own CVs.
@@ -53,103 +50,26 @@ struct InterfaceSide {
   bool ownC = false, ownN = false;
 };
 
-// The side word of CV (ix, iy, iz) of patch p (the box as stored).
-i32 sideWord(const TPatch& p, i32 ix, i32 iy, i32 iz) {
-  if (!p.IsMapCV) return p.SideFlags & 0xFFFF;
-  const std::size_t nx = static_cast<std::size_t>(p.ixL - p.ixF + 1);
-  const std::size_t ny = static_cast<std::size_t>(p.iyL - p.iyF + 1);
-  const std::size_t q =
-      static_cast<std::size_t>(ix - p.ixF) +
-      nx * (static_cast<std::size_t>(iy - p.iyF) + ny * static_cast<std::size_t>(iz - p.izF));
-  return q < p.PatchMapCV.size() ? p.PatchMapCV[q] & 0xFFFF : 0;
-}
-
-// What the walk over the interface sides reads, looked up once per walk: TG, the porosity (null
-// when not allocated), the gas coefficient GamG, per axis the CV widths (element 0 is index 1),
-// the structure conductivities GamS and the face areas, the X centres on a cylindrical grid
-// (else null), the steps of the held position; W: the turbulence wall treatment gives the gas
-// coefficient; vofWall: the wall model's (the mixture's) conductance stands for the gas one.
-struct InterfaceKit {
-  const double* TG = nullptr;
-  const float *porous = nullptr, *gam = nullptr, *radius = nullptr;
-  std::array<const float*, 3> width{}, GamS{}, area{};
-  std::array<Idx, 3> step{};
-  bool W = false, vofWall = false;
-};
-
-InterfaceKit interfaceKit(HcContext& c) {
-  const StkGridState& s = c.stk;
-  const cf::StkGrid& g = s.g;
-  StkWorkArrays& w = c.stkWork;
-  InterfaceKit k;
-  k.TG = c.fields.F8.view().column(c.cas.PhiIdx.ITG).data;
-  k.porous = hc::raw(c.marr.s.Porous);
-  k.gam = w.GamG.span().data();
-  k.radius = g.cartesian() ? nullptr : g.x.span().data();
-  for (const Axis a : kAxes) {
-    k.width[ax(a)] = stkWidths(s, a).span().data();
-    k.GamS[ax(a)] = w.dir[ax(a)].GamS.span().data();
-    k.area[ax(a)] = stkAreas(s, a).span().data();
-    k.step[ax(a)] = stkiter::stride(s, a);
-  }
-  k.W = c.stkBC.wall.MapWALLTUR != nullptr && acTurbTransportActive(acTurbSweepState(c));
-  k.vofWall = c.cas.PhiIdx.IVOF != 0 && !c.turb.on();
-  return k;
-}
-
 // Calls f(side) for every flagged side of every active interface patch.
 template <class F>
 void forInterfaceSides(HcContext& c, F&& f) {
   const AcCase& cas = c.cas;
   if (cas.Patches.size() == 0) return;
-  const StkGridState& s = c.stk;
-  const InterfaceKit k = interfaceKit(c);
-  const i32 itg = cas.PhiIdx.ITG;
-  static constexpr i32 kBits[6] = {2, 1, 8, 4, 32, 16};
+  const StkFSKit k = stkFSKit(c);
   for (const TPatch& p : cas.Patches.e) {
-    if (p.active != 1 || p.Type != cf::kObjFSFace) continue;
-    for (i32 iz = p.izF; iz <= p.izL; ++iz)
-      for (i32 iy = p.iyF; iy <= p.iyL; ++iy)
-        for (i32 ix = p.ixF; ix <= p.ixL; ++ix) {
-          const i32 word = sideWord(p, ix, iy, iz);
-          if (word == 0) continue;
-          const CvPos C{ix, iy, iz, s.held(ix, iy, iz)};
-          const Idx pc = C.p;
-          const double por = k.porous != nullptr ? double{k.porous[pc]} : 1.0;
-          const double gc =
-              (k.W ? acWallGamma(c.models, {itg, C, 0, 0, double{k.gam[pc]}}) : double{k.gam[pc]}) *
-              por;
-          for (int side = 0; side < 6; ++side) {
-            if ((word & kBits[side]) == 0) continue;
-            const int a = side / 2;
-            const bool high = side % 2 == 0;
-            const std::size_t ua = static_cast<std::size_t>(a);
-            const i32 i = C.index(axisOf(a));
-            const i32 j = high ? i + 1 : i - 1;
-            if (j < s.R[ua].IDF || j > s.R[ua].IDL) continue;
-            const Idx pn = pc + (high ? k.step[ua] : -k.step[ua]);
-            const double h = 0.5 * double{k.width[ua][i - 1]};
-            const double D = k.width[ua][j - 1];
-            double kg = (k.vofWall ? acWallGamma(c.models, {itg, C, 0, h, gc}) : gc) / h;
-            double ks = 2.0 * double{k.GamS[ua][pn]} / D;
-            if (a == 1 && k.radius != nullptr) {
-              kg /= k.radius[ix - 1];
-              ks /= k.radius[ix - 1];
-            }
-            const double A = std::abs(double{k.area[ua][high ? pn : pc]});
-            InterfaceSide sd;
-            sd.pc = pc;
-            sd.pn = pn;
-            sd.axis = a;
-            sd.high = high;
-            sd.c = kg * ks / (kg + ks + 1e-40) * A * por;
-            sd.T = k.TG[pc];
-            sd.ownC = inside(s.R[0], ix) && inside(s.R[1], iy) && inside(s.R[2], iz);
-            const i32 nb[3] = {a == 0 ? j : ix, a == 1 ? j : iy, a == 2 ? j : iz};
-            sd.ownN = inside(s.R[0], nb[0]) && inside(s.R[1], nb[1]) && inside(s.R[2], nb[2]);
-            f(sd);
-          }
-        }
+    if (p.Type != cf::kObjFSFace) continue;
+    stkForEachFSSide(k, p, [&](const StkFSSide& s) {
+      InterfaceSide sd;
+      sd.pc = s.C.p;
+      sd.pn = s.pn;
+      sd.axis = s.axis;
+      sd.high = s.high;
+      sd.c = s.kg * s.ks / (s.kg + s.ks + 1e-40) * s.A * s.por;
+      sd.T = k.TG[sd.pc];
+      sd.ownC = s.ownC;
+      sd.ownN = s.ownN;
+      f(sd);
+    });
   }
 }
 

@@ -11,6 +11,7 @@
 #include "core/case/acCore.h"
 #include "core/case/acVariant.h"
 #include "core/equation/stkDevPatch.h"
+#include "core/equation/stkHeat.h"
 #include "core/grid/stkGrid.h"
 #include "parall/mpReduce.h"
 
@@ -69,14 +70,31 @@ bool isWall(const TPatch& p) {
   return p.Type == cf::kObjBS && p.IsWall;
 }
 
-// Mode 2, step 1: the area-weighted mean temperature of the walls with a condition of TG.
+// Mode 2, step 1: the area-weighted mean temperature of the walls: with TS solved, the interface
+// temperature of the fluid-structure patches (the coefficients of TG and TS formed first), else
+// the boundary values of the walls with a condition of TG.
 void meanWallTemperature(HcContext& c) {
   AcCase& cas = c.cas;
   float sum = 0, area = 0;
   bool any = false;
+  const bool fs = cas.PhiIdx.ITS != 0;
+  StkFSKit k;
+  if (fs) {
+    stkCalcGamTG(c);
+    stkCalcGamTS(c);
+    k = stkFSKit(c);
+  }
+  const StkArray3<double> tg = c.views.F8.column(cas.PhiIdx.ITG);
   for (i32 ip = 1; ip <= cas.Patches.size(); ++ip) {
-    if (!isWall(cas.Patches(ip)) || acFindBound(cas, ip, cas.PhiIdx.ITG) == 0) continue;
-    const StkPatchStats st = stkAverageOnBS(c, cas.PhiIdx.ITG, ip);
+    const TPatch& p = cas.Patches(ip);
+    StkPatchStats st;
+    if (fs && p.Type == cf::kObjFSFace) {
+      st = stkAverageOnFS(k, p);
+    } else if (!fs && isWall(p) && acFindBound(cas, ip, cas.PhiIdx.ITG) != 0) {
+      st = stkAverageOnBS(c.stk, tg, p, c.run.IsParallel);
+    } else {
+      continue;
+    }
     sum += st.sum;
     area += st.weight;
     any = true;
@@ -202,8 +220,6 @@ void stkCalcDevTEM(HcContext& c, int mode) {
   AcIntSources& src = c.cas.Src;
   if (src.DEV_TG_MODE == 0) return;
   if (mode == 1) {
-    if (src.DEV_TG_MODE == 2 && c.cas.PhiIdx.ITS != 0)
-      acStopNotAvailable(c, "stkAverageOnFS", "DEV_TG_MODE=2");
     if (src.DEV_TG_MODE == 1) checkConstWalls(c);
     return;
   }

@@ -13,6 +13,8 @@
 #include "core/equation/stkDevPatch.h"
 #include "core/equation/uskBC.h"
 #include "core/equation/uskDev.h"
+#include "core/equation/uskDiffCoef.h"
+#include "core/equation/uskFVE.h"
 #include "core/equation/uskFlowAccess.h"
 #include "core/equation/uskSrc.h"
 #include "ftools/atString.h"
@@ -34,13 +36,30 @@ i32 wallBound(const AcCase& cas, i32 ip) {
   return acFindBound(cas, ip, cas.PhiIdx.ITG);
 }
 
-// Mode 2, step 1: the area-weighted mean temperature of the walls.
+// Mode 2, step 1: the area-weighted mean temperature of the walls: with TS solved, the interface
+// temperature of the fluid-structure patches (the coefficients of TG and TS formed first), else
+// the boundary values of the walls.
 void meanWallTemperature(HcContext& c) {
   AcCase& cas = c.cas;
   double sum = 0, area = kTiny;
+  const bool fs = cas.PhiIdx.ITS != 0;
+  UskFSKit k;
+  if (fs) {
+    UskDiffCoef gam = uskDiffCoefOf(c.uskWork);
+    uskCalcGamTG(c, gam);
+    uskCalcGamTS(c, gam);
+    k = uskFSKit(c);
+  }
   for (i32 ip = 1; ip <= cas.Patches.size(); ++ip) {
-    if (wallBound(cas, ip) == 0) continue;
-    const StkPatchStats st = uskAverageOnBS(c, cas.PhiIdx.ITG, ip);
+    const TPatch& p = cas.Patches(ip);
+    StkPatchStats st;
+    if (fs && p.Type == cf::kObjFSFace) {
+      st = uskAverageOnFS(k, p);
+    } else if (!fs && wallBound(cas, ip) != 0) {
+      st = uskAverageOnBS(c.ugrid.grid, c.fields.usFBV, cas.PhiIdx.ITG, p, c.run.IsParallel);
+    } else {
+      continue;
+    }
     sum += st.sum;
     area += st.weight;
   }
@@ -142,8 +161,6 @@ void uskCalcDevTEM(HcContext& c, int mode) {
   if (mode == 1) {
     if (src.DEV_TG_MODE == 1)
       acError(c, acMsg(c.msg, kMsgDevWalls), "DEV_TG_MODE=devTG_CONST", "UNCartes Grid");
-    if (src.DEV_TG_MODE == 2 && c.cas.PhiIdx.ITS != 0)
-      acStopNotAvailable(c, "uskAverageOnFS", "DEV_TG_MODE=2");
     acCheckErrors(c);
     return;
   }

@@ -288,7 +288,8 @@ TEST(UskDuctRun, HeatedPlatesGiveTheirNusseltNumber) {
   double sum = 0, area = 0;
   for (const char* wall : {"Wall", "Low"}) {
     const hc::StkPatchStats st =
-        hc::uskAverageOnBS(d.c, cas.PhiIdx.ITG, acFindPatch(cas, d.c.tools.os, wall));
+        hc::uskAverageOnBS(d.c.ugrid.grid, d.c.fields.usFBV, cas.PhiIdx.ITG,
+                           cas.Patches(acFindPatch(cas, d.c.tools.os, wall)), d.c.run.IsParallel);
     sum += st.sum;
     area += st.weight;
   }

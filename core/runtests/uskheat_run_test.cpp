@@ -137,7 +137,8 @@ std::string slabCase(const Slab& s) {
          "\n"
          "PROP(\"Slab.CP\") = 1\n"
          "[Patches]\n"
-         "Box = Domain(10, Gas)\n" +
+         "Box = Domain(10, Gas)\n"
+         "IsCreateSF = T\n" +
          box("Slab", 8, kInterface, 1 - kInterface, "Slab") + box("FineG", 5, 0.1, 0.2) +
          box("FineS", 5, 0.6, 0.2) + box("Hot", 3, 0, 0) + box("Cold", 3, 1, 0) +
          "[Boundary Conditions]\n"
@@ -205,6 +206,17 @@ void checkSlab(const Slab& s) {
   const auto contact = rows(box, "contact", s.ranks);
   EXPECT_GE(contact.size(), 2u);  // the cross-section, refined at the contact or not
   for (const auto& v : contact) EXPECT_NEAR(v[3], exact(kInterface), 1e-5 * exact(kInterface));
+  // The walkers of the interface patch: the one heat flux through the cross-section, out of the
+  // gas (on the hot side) into the solid, and the interface temperature, the same on every rank.
+  const auto fs = rows(box, "fs", s.ranks);
+  ASSERT_EQ(fs.size(), static_cast<std::size_t>(std::max(s.ranks, 1)));
+  const double A = crossWidth(1 - s.axis) * crossWidth(2), ti = exact(kInterface);
+  for (const auto& v : fs) {
+    ASSERT_EQ(v.size(), 5u);
+    EXPECT_NEAR(v[0], -flux() * A, 1e-5 * flux() * A);
+    EXPECT_NEAR(v[1], flux() * A, 1e-5 * flux() * A);
+    for (std::size_t i = 2; i < 5; ++i) EXPECT_NEAR(v[i], ti, 1e-5 * ti) << i;
+  }
   // The one system reaches the answer in the first sweeps.
   if (s.join != Join::Exchange) {
     for (const auto& v : rows(box, "sweeps", s.ranks)) EXPECT_LE(v[0], 5);

@@ -2,7 +2,10 @@
 // of the heat coupling serially and on several ranks: the start-up, the run loop with its
 // saves left out, then each process writes its own cells to cells.<rank> ("x y z flow TG TS",
 // flow 1 in a cell of a flow material), the interface temperature of each contact face whose
-// flow cell it owns to contact.<rank> ("x y z usTG_FS") and the sweeps run to sweeps.<rank>.
+// flow cell it owns to contact.<rank> ("x y z usTG_FS"), the heat flux of TG and of TS through
+// the fluid-structure patches and the mean, minimum and maximum of their interface temperature
+// (the walkers, collective) to fs.<rank> ("qTG qTS mean min max", one line per patch) and the
+// sweeps run to sweeps.<rank>.
 //
 // Arguments: the case file and, for a parallel run, the option -p:.
 #include <cstdio>
@@ -10,6 +13,10 @@
 #include <fstream>
 #include <string>
 
+#include "casefile/gridobj.h"
+#include "core/equation/stkDevPatch.h"
+#include "core/equation/uskDiffCoef.h"
+#include "core/equation/uskFVE.h"
 #include "core/run/acMain.h"
 #include "core/run/acRun.h"
 #include "core/runtests/rank_status.h"
@@ -46,6 +53,19 @@ void runCase(hc::HcContext& c) {
     std::snprintf(line, sizeof line, "%.9g %.9g %.9g %.17g\n", f.Centre[0], f.Centre[1],
                   f.Centre[2], c.fields.usTG_FS(n, 1));
     contact << line;
+  }
+  std::ofstream fs("fs." + rank);
+  hc::UskDiffCoef gam = hc::uskDiffCoefOf(c.uskWork);
+  hc::uskCalcGamTG(c, gam);
+  hc::uskCalcGamTS(c, gam);
+  const hc::UskFSKit k = hc::uskFSKit(c);
+  for (const hc::TPatch& p : c.cas.Patches.e) {
+    if (p.Type != cf::kObjFSFace) continue;
+    const double qTG = hc::uskHeatFluxFS(k, p, x.ITG), qTS = hc::uskHeatFluxFS(k, p, x.ITS);
+    const hc::StkPatchStats t = hc::uskAverageOnFS(k, p);
+    std::snprintf(line, sizeof line, "%.17g %.17g %.9g %.9g %.9g\n", qTG, qTS, t.mean, t.min,
+                  t.max);
+    fs << line;
   }
   std::ofstream("sweeps." + rank) << c.loop.iSweep << "\n";
   hc::acSolverStop(c, 0);

@@ -42,7 +42,10 @@ TEST(StkCalcDevTEMMpi, SplitLayerGivesTheSerialValues) {
   EXPECT_FLOAT_EQ(sp.DEV_DTDZ, s1.DEV_DTDZ);
   EXPECT_FLOAT_EQ(s1.DEV_QWALL, 200.0f);
 
-  const StkPatchStats w1 = stkAverageOnBS(one.c, 2, 2), wp = stkAverageOnBS(par.c, 2, 2);
+  const auto walk = [](HcContext& c, bool parallel) {
+    return stkAverageOnBS(c.stk, c.views.F8.column(2), c.cas.Patches(2), parallel);
+  };
+  const StkPatchStats w1 = walk(one.c, false), wp = walk(par.c, true);
   EXPECT_FLOAT_EQ(wp.sum, w1.sum);
   EXPECT_FLOAT_EQ(wp.weight, w1.weight);
   EXPECT_FLOAT_EQ(wp.mean, w1.mean);

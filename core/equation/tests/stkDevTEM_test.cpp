@@ -69,16 +69,14 @@ TEST(StkCalcDevTEM, ModelCheckRunsTheSetUpStep) {
   EXPECT_EQ(b.c.err.ErrorText[2], "TWALL=0");
 }
 
-// The heat-flux mode with the structure temperature solved needs the flow/structure walker,
-// which is not there yet: the set-up stops, naming it.
-TEST(StkCalcDevTEM, HeatFluxWithStructureTemperatureIsNotAvailable) {
+// The heat-flux mode with the structure temperature solved takes the wall temperature from the
+// fluid-structure patches: the set-up goes through.
+TEST(StkCalcDevTEM, HeatFluxWithStructureTemperatureStarts) {
   TemBox b(1, {"UGZ", "TG", "TS"});
   b.c.cas.PhiIdx.ITS = 3;
   b.c.cas.Src.DEV_TG_MODE = 2;
   const hctest::Ended e = hctest::run([&] { stkCalcDevTEM(b.c, 1); });
-  EXPECT_EQ(e.code % 256, 9);
-  EXPECT_EQ(b.c.err.ErrorText[1], "C420");
-  EXPECT_EQ(b.c.err.ErrorText[2], "stkAverageOnFS");
+  EXPECT_EQ(e.code, INT_MIN);
 }
 
 // ---- before the solve --------------------------------------------------------------------------
@@ -204,7 +202,8 @@ TEST(StkAverageOnBS, AreaWeightedSamplesOfEachSide) {
   b.phi(1, 1, 2, 1) = 3.0;
   b.phi(1, 3, 1, 1) = 100.0;  // beside the CV without sides
   b.phi(1, 4, 1, 1) = 7.0;
-  const StkPatchStats st = stkAverageOnBS(b.c, 1, 1);
+  const StkPatchStats st =
+      stkAverageOnBS(b.c.stk, b.c.views.F8.column(1), b.c.cas.Patches(1), false);
   EXPECT_FLOAT_EQ(st.weight, 2.5f);
   EXPECT_FLOAT_EQ(st.sum, 1.0f + 1.5f + 7.0f);
   EXPECT_FLOAT_EQ(st.mean, 9.5f / 2.5f);
@@ -215,13 +214,13 @@ TEST(StkAverageOnBS, AreaWeightedSamplesOfEachSide) {
 TEST(StkAverageOnBS, EmptyPatchAndNaNValues) {
   BCBox b(layer(), {"TG"}, {{"P", 4, {2, 4, 2, 2, 1, 1}, 4, {}, true}});
   b.c.cas.Patches(1).active = 0;
-  StkPatchStats st = stkAverageOnBS(b.c, 1, 1);
+  StkPatchStats st = stkAverageOnBS(b.c.stk, b.c.views.F8.column(1), b.c.cas.Patches(1), false);
   EXPECT_EQ(st.mean, 0.0f);
   EXPECT_EQ(st.min, 1.0e20f);
   EXPECT_EQ(st.max, -1.0e20f);
   b.c.cas.Patches(1).active = 1;
   for (i32 ix = 2; ix <= 4; ++ix) b.phi(1, ix, 1, 1) = std::numeric_limits<double>::quiet_NaN();
-  st = stkAverageOnBS(b.c, 1, 1);
+  st = stkAverageOnBS(b.c.stk, b.c.views.F8.column(1), b.c.cas.Patches(1), false);
   EXPECT_TRUE(std::isnan(st.mean));
   EXPECT_EQ(st.min, 1.0e20f);
   EXPECT_EQ(st.max, -1.0e20f);
