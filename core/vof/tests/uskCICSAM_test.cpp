@@ -22,16 +22,10 @@ using uskvof::VofBox;
 struct CicsamBox : VofBox {
   explicit CicsamBox(const hc::MgUnstructSpec& sp, double dt = 0.1, bool ubbink = false)
       : VofBox(sp, nullptr, dt) {
-    c.model.ModelVOF = "VOF_CICSAM";
-    c.model.IsUseBetaF_UBbink = ubbink;
-    c.model.KgammaCICSAM = 1;
-    c.model.CoefCompressVOF = 1;
-    hc::uskAllocVOF_CICSAM(c);
+    uskvof::cicsam(*this, ubbink);
     hc::uskSetPhaseCellList(c.ugrid, 4);
     hc::uskSetPhaseFaceList(c.ugrid, 4);
     hc::uskSetPhaseArrays(c, c.uskWork, c.ules, hc::AcCoefSet::Flow);
-    b.phi(1).MaxIter = 20;
-    b.phi(1).Eps = 1e-6f;
   }
   // The kernels' kit over the box's arrays (the step's own, as the step fills it).
   hc::UskCICSAMKit kit() {
