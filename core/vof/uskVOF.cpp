@@ -758,6 +758,21 @@ class CICSAMTerms : public UskCICSAMTerms {
   std::vector<double> courant;
 };
 
+// The trace file of the cell INFO.CELLID, "<case>_time_cell_<id>.dat": its header line only,
+// written by process 0 at the first step that names a cell.
+void cicsamTraceFile(HcContext& c, UskVOFState& v) {
+  std::int32_t id = 0;
+  if (v.cicsamTraced || !acGetISpeDat(c.cas.SpeDat, c.tools.os, "INFO.CELLID", id) || id == 0)
+    return;
+  v.cicsamTraced = true;
+  if (c.run.MyID != 0) return;
+  acOpenUserFile(c, kLuTextOut,
+                 ft::trimr(c.main.CaseBase) + "_time_cell_" + std::to_string(id) + ".dat");
+  if (!c.units.isOpen(kLuTextOut)) return;
+  acWriteUnitChar(c, kLuTextOut, " iTime Time  VOF  VOF_TRU  TG  QV");
+  acCloseUnitChecked(c, kLuTextOut);
+}
+
 UskCICSAMKit cicsamKit(HcContext& c, const UskSystem& sys, const TPhiInfo& p) {
   UskCICSAMKit k;
   const AcModel& m = c.model;
@@ -804,6 +819,7 @@ void UskVOFSteps::uskStepVOF_CICSAM(HcContext& c, UskVOFState& v) {
   q.IsCurVel = false;
   TPhiInfo& p = *q.CurPHI;
   uskInfoSelectCell(c);
+  cicsamTraceFile(c, v);
   const UskVOFKit vk = uskVOFKit(c, v);
   phaseChangePrep(c, v, vk);
   // The update runs once per time step, in its first sweep.

@@ -8,10 +8,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <string>
 #include <vector>
 
+#include "core/testing/hctest.h"
 #include "core/testing/uskvofbox.h"
+#include "ftools/tests/kvtest.h"
 
 namespace {
 
@@ -393,6 +397,26 @@ TEST(UskCICSAM, UbbinkWithNothingToCorrectRunsOneUpdate) {
   EXPECT_EQ(t.c.loop.set.VofCorrStep, 0);
   EXPECT_EQ(t.c.loop.set.CicsamIter, 2);
   for (i32 k = t.grid().IpCVF; k <= t.grid().IpCVL; ++k) ASSERT_DOUBLE_EQ(t.vof(k), 1.0);
+}
+
+TEST(UskCICSAM, TraceFileOfTheInfoCellHoldsItsHeaderOnly) {
+  kvtest::TempDir d;
+  CicsamBox t(advectionBox(), kAdvDt);
+  t.c.main.CaseBase = d.root() + "Pipe";
+  t.fill([](const hc::UskVec3& x) { return x[0] < 0.3f ? 1.0 : 0.0; });
+  t.velocity({1.0f, 0.5f, 0});
+  t.step();
+  const std::string file = d.root() + "pipe_time_cell_0.dat";
+  EXPECT_FALSE(std::filesystem::exists(file));
+  t.b.integer("INFO.CELLID", 20);
+  t.step();
+  const std::string traced = d.root() + "pipe_time_cell_20.dat";
+  EXPECT_EQ(hctest::readlines(traced),
+            (std::vector<std::string>{" iTime Time  VOF  VOF_TRU  TG  QV"}));
+  // Once per run.
+  std::filesystem::remove(traced);
+  t.step();
+  EXPECT_FALSE(std::filesystem::exists(traced));
 }
 
 // The exact field of a shape at x0 carried by u over time T, sampled at the cells' centres:
