@@ -177,6 +177,15 @@ UskVOFPropKit propKit(HcContext& c, UskVOFState& v) {
   return k;
 }
 
+// VOF made the variable being solved; its record.
+TPhiInfo& selectVOF(HcContext& c) {
+  AcSolveSeq& q = c.solve;
+  q.iCurPHI = c.cas.PhiIdx.IVOF;
+  q.CurPHI = &c.cas.PhiINFO(q.iCurPHI);
+  q.IsCurVel = false;
+  return *q.CurPHI;
+}
+
 // Phase change in the first sweep of a time step: at the run's first step the node values and
 // marks of the old level, then the mass transfer and its VOF source.
 void phaseChangePrep(HcContext& c, UskVOFState& v, const UskVOFKit& vk) {
@@ -632,11 +641,7 @@ void uskSolveVOF(HcContext& c, UskVOFState& v) {
   }
   const AcRun& run = c.loop;
   const i32 ivof = c.cas.PhiIdx.IVOF;
-  AcSolveSeq& q = c.solve;
-  q.iCurPHI = ivof;
-  q.CurPHI = &c.cas.PhiINFO(ivof);
-  q.IsCurVel = false;
-  TPhiInfo& p = *q.CurPHI;
+  TPhiInfo& p = selectVOF(c);
   const std::string name = ft::trimr(p.Name);
   uskInfoSelectCell(c);
   const VOFTrace trace{c, c.udebug.InfoCell};
@@ -813,11 +818,7 @@ UskCICSAMKit cicsamKit(HcContext& c, const UskSystem& sys, const TPhiInfo& p) {
 void UskVOFSteps::uskStepVOF_CICSAM(HcContext& c, UskVOFState& v) {
   const AcModel& m = c.model;
   const i32 ivof = c.cas.PhiIdx.IVOF;
-  AcSolveSeq& q = c.solve;
-  q.iCurPHI = ivof;
-  q.CurPHI = &c.cas.PhiINFO(ivof);
-  q.IsCurVel = false;
-  TPhiInfo& p = *q.CurPHI;
+  TPhiInfo& p = selectVOF(c);
   uskInfoSelectCell(c);
   cicsamTraceFile(c, v);
   const UskVOFKit vk = uskVOFKit(c, v);
