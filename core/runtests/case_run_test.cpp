@@ -481,3 +481,22 @@ TEST(CompiledCase, ConditionsAndSourcesSameOnEveryProcess) {
   EXPECT_EQ(three.status, 0);
   EXPECT_TRUE(ranToEnd(three.out));
 }
+
+// A start under mpirun that ends with an error before any process wrote a line is made again (at
+// most twice); a program that fails so by itself each time keeps its status.
+TEST(Sandbox, StartThatFailedSilentlyIsMadeAgain) {
+  Sandbox s("silent_start");
+  // The first start ends with status 3 and writes nothing, as a failed start of mpirun does.
+  s.file("flaky.sh", "echo x >> starts; [ -f started ] || { touch started; exit 3; }; echo ran\n");
+  s.file("fails.sh", "echo x >> tries; exit 4\n");
+  const Ran flaky = s.run("/bin/sh", {"flaky.sh"}, 1);
+  EXPECT_EQ(flaky.status, 0);
+  EXPECT_EQ(flaky.out, Lines{"ran"});
+  EXPECT_EQ(readlines(s.work() / "starts").size(), 2u);
+  const Ran fails = s.run("/bin/sh", {"fails.sh"}, 1);
+  EXPECT_NE(fails.status, 0);
+  EXPECT_EQ(readlines(s.work() / "tries").size(), 3u);
+  // Started directly, a failure is never repeated.
+  EXPECT_EQ(s.run("/bin/sh", {"fails.sh"}).status, 4);
+  EXPECT_EQ(readlines(s.work() / "tries").size(), 4u);
+}

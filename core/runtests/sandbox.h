@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -85,9 +86,19 @@ class Sandbox {
 
   // Runs the program with the arguments in the work folder, on `ranks` processes under mpirun
   // (0: started directly), with the install folder `install`.
+  // A start under mpirun that ends with an error before any process wrote a line (on a loaded
+  // machine mpirun's own start-up fails now and then) is shown with mpirun's standard error and
+  // made again, at most twice; a program that fails by itself fails the same way each time.
   Ran run(const std::string& program, const Lines& args, int ranks = 0,
           const std::string& install = KV_TESTSTAGE) const {
-    return finish(start(program, args, ranks, install));
+    Ran r = finish(start(program, args, ranks, install));
+    for (int again = 0; again < 2 && ranks > 0 && r.status != 0 && r.out.empty(); ++again) {
+      std::cerr << "mpirun ended with status " << r.status
+                << " before any process wrote a line; its standard error:\n";
+      for (const std::string& l : readlines(root_ / "stderr.txt")) std::cerr << l << "\n";
+      r = finish(start(program, args, ranks, install));
+    }
+    return r;
   }
   // The same in two steps: start gives the process id (of mpirun under it) while the program
   // runs; finish waits for its end, at most `limit`.
