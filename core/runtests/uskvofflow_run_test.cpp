@@ -331,8 +331,13 @@ TEST(UskVOFFlowRun, DamBreakFrontFollowsMartinAndMoyce) {
   damBreak("dambreak", "");
 }
 
-// The same with the CICSAM step in its Ubbink variant.
+// The same with the CICSAM step in its Ubbink variant (some 100 s serially, 80 s on 4
+// processes: the sanitizers' five-fold slow-down would take the serial run past CTest's limit,
+// so only the plain build runs it).
 TEST(UskVOFFlowRun, DamBreakByCICSAMFollowsMartinAndMoyce) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "too long under the sanitizers";
+#endif
   damBreak("dambreak_cicsam", "C(\"ModelVOF\") = \"VOF_CICSAM\"\nL(\"IsUseBetaF_UBbink\") = T\n");
 }
 

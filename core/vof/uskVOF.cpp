@@ -961,9 +961,10 @@ class VOFModel : public AcNamedModel,
   }
   void faceForce(i32 face, const std::array<double, 3>& d, double& normal, double& s) override {
     if (cicsam) {
+      // out1 is the jump over d·A: times the area it is the jump over d·n, as below.
       float out1 = 0, out2 = 0;
       uskVOFFaceForceCICSAM(force, face, d, out1, out2);
-      normal = out1;
+      normal = double{out1} * force.g->facexyz(face).Area;
       s = out2;
       return;
     }
