@@ -857,6 +857,8 @@ void UskVOFSteps::uskStepVOF_CICSAM(HcContext& c, UskVOFState& v) {
   c.solver.VofCourantFS = co.CoInt;
   c.loop.set.CicsamIter = NoIter;
   c.loop.set.VofCorrStep = NoCorr;
+  // The step line shows the correction passes of the Ubbink variant.
+  c.loop.set.IsVofSubStep = m.IsUseBetaF_UBbink;
   // The residual record: the largest change of the last update over references 1.
   const double r = static_cast<float>(change);
   p.LESIter = 1;

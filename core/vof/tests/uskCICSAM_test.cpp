@@ -368,6 +368,7 @@ TEST(UskCICSAM, StepCountsItsIterationsAndLeavesVOFInLaterSweeps) {
     if (!ubbink) {
       EXPECT_EQ(s.VofCorrStep, 0);
     }
+    EXPECT_EQ(s.IsVofSubStep, ubbink);
     EXPECT_NEAR(t.c.solver.VofCourantAll, 0.5, 1e-5) << ubbink;
     // A sharp field has no cell in 0.001..0.999 at the step's start.
     EXPECT_EQ(t.c.solver.VofCourantFS, 0.0) << ubbink;
