@@ -122,6 +122,17 @@ void acOpenUnitChecked(HcContext& c, int L, std::string_view name) {
   if (acOpenUnit(c.units, L, name) == 0) acError(c, acMsg(c.msg, 21), ft::trimr(name), " ");
 }
 
+void acOpenUserFile(HcContext& c, int L, std::string_view name) {
+  std::string file =
+      ft::fixpathdelim(name.substr(0, std::min<std::size_t>(name.size(), 256)), c.tools.os);
+  const std::size_t at = ft::lastcomponent(file);
+  std::string last = file.substr(at);
+  ft::tolower(last, c.tools.os);
+  file.replace(at, std::string::npos, last);
+  acSetUnitMode(c.units, L, kUnitText, kAccessReplace);
+  acOpenUnitChecked(c, L, file);
+}
+
 bool acCloseUnit(UnitTable& t, int L) {
   UnitEntry& e = t[L];
   if (!e.isOpen()) return true;

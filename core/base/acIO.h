@@ -81,6 +81,11 @@ int acOpenUnit(UnitTable& t, int L, std::string_view name);
 // acOpenUnit; a failed open (0) is a fatal error naming the file, -1 is ignored.
 void acOpenUnitChecked(HcContext& c, int L, std::string_view name);
 
+// A user output file on entry L, a text file replacing an older one of the name: the name cut at
+// 256 characters, its folder delimiters those of the running system and its last component
+// lower-cased; "con" is the console. A failed open is the fatal error 21 naming the file.
+void acOpenUserFile(HcContext& c, int L, std::string_view name);
+
 // Closes the entry's file when it is open; false when the file is not whole (a write to it or
 // the close failed).
 bool acCloseUnit(UnitTable& t, int L);

@@ -55,12 +55,6 @@ TEST(UskVOFRun, WhatIsStillToComeStopsNamingIt) {
       "PROP(\"Water.VOF_TSAT\") = 100\nPROP(\"Water.VOF_DHSAT\") = 2.3E6\n"
       "PROP(\"Water.Cond\") = 0.6\nPROP(\"Water.CP\") = 4200\n";
   const std::vector<Case> cases = {
-      {"CICSAM",
-       column("C(\"ModelVOF\") = \"VOF_CICSAM\"\n", "", ""),
-       {"C1", "C420", "uskStepVOF_CICSAM", "ModelVOF=VOF_CICSAM"}},
-      {"misspelled ModelVOF",
-       column("C(\"ModelVOF\") = \"CICSAM\"\n", "", ""),
-       {"C1", "C420", "uskStepVOF_CICSAM", "ModelVOF=VOF_CICSAM"}},
       {"phase change",
        column("", ", TG", heat),
        {"C1", "C420", "uskVOFMassTransfer", "ModelMassTransfVOF=MASSGF_NONE"}},

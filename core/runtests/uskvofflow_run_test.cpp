@@ -1,8 +1,8 @@
-// Free-surface flows on the octree grid compiled by casebuild and run by hydrocore with
-// "VOF_TSUI", gravity acting through the interface force: water at rest under air in a closed
-// column, in each of the three ways the force can go, and the collapse of a water column
-// against the measurements of Martin & Moyce (1952), serially and on 4 processes. The results
-// are read from the VTK files (cell values) by VTK's own reader.
+// Free-surface flows on the octree grid compiled by casebuild and run by hydrocore, gravity
+// acting through the interface force: water at rest under air in a closed column ("VOF_TSUI"),
+// in each of the three ways the force can go, and the collapse of a water column against the
+// measurements of Martin & Moyce (1952), serially and on 4 processes, by "VOF_TSUI" and by
+// "VOF_CICSAM". The results are read from the VTK files (cell values) by VTK's own reader.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -274,12 +274,12 @@ double frontZ(const Cells& c, double h) {
 }
 
 // A column a wide and 2a high in a tank 5a long and 4a high, cells a/20, to T = 3 in steps of
-// 0.5 ms, saved every ΔT ≈ 0.2: the surge front against the measured one within 5 % from T = 1
-// and 10 % before, the liquid volume kept within 0.5 %, and the 4-process fronts those of the
-// serial run within one cell.
-TEST(UskVOFFlowRun, DamBreakFrontFollowsMartinAndMoyce) {
+// 0.5 ms, saved every ΔT ≈ 0.2, with the special data `special` (the step's scheme): the surge
+// front against the measured one within 5 % from T = 1 and 10 % before, the liquid volume kept
+// within 0.5 %, and the 4-process fronts those of the serial run within one cell.
+void damBreak(const std::string& name, const std::string& special) {
   const double tScale = std::sqrt(2 * kG / kA);
-  const Tank t{5 * kA, 4 * kA, 100, 80, kA, 2 * kA, 0.0005, 3.0 / tScale, 0.2 / tScale, ""};
+  const Tank t{5 * kA, 4 * kA, 100, 80, kA, 2 * kA, 0.0005, 3.0 / tScale, 0.2 / tScale, special};
   const double h = kA / 20;
   std::map<int, std::vector<std::pair<double, double>>> fronts;  // by parts: (T, Z)
 #if defined(__SANITIZE_ADDRESS__)
@@ -291,7 +291,7 @@ TEST(UskVOFFlowRun, DamBreakFrontFollowsMartinAndMoyce) {
 #endif
   for (const int parts : kParts) {
     SCOPED_TRACE(parts);
-    Sandbox box("uskvofflow_dambreak" + std::to_string(parts));
+    Sandbox box("uskvofflow_" + name + std::to_string(parts));
     ASSERT_EQ(compileAndRun(box, t, parts), 0);
     const auto files = series(box.work());
     ASSERT_GE(files.size(), 15u);
@@ -325,6 +325,20 @@ TEST(UskVOFFlowRun, DamBreakFrontFollowsMartinAndMoyce) {
   for (std::size_t i = 0; i < fronts[0].size(); ++i)
     EXPECT_NEAR(fronts[4][i].second, fronts[0][i].second, 1.0 / 20 + 1e-9)
         << "T " << fronts[0][i].first;
+}
+
+TEST(UskVOFFlowRun, DamBreakFrontFollowsMartinAndMoyce) {
+  damBreak("dambreak", "");
+}
+
+// The same with the CICSAM step in its Ubbink variant (some 100 s serially, 80 s on 4
+// processes: the sanitizers' five-fold slow-down would take the serial run past CTest's limit,
+// so only the plain build runs it).
+TEST(UskVOFFlowRun, DamBreakByCICSAMFollowsMartinAndMoyce) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "too long under the sanitizers";
+#endif
+  damBreak("dambreak_cicsam", "C(\"ModelVOF\") = \"VOF_CICSAM\"\nL(\"IsUseBetaF_UBbink\") = T\n");
 }
 
 }  // namespace

@@ -110,6 +110,19 @@ struct VofBox {
   }
 };
 
+// The CICSAM step in the box (plain or Ubbink), its arrays allocated, at most 20 update
+// iterations to 1e-6.
+inline void cicsam(VofBox& t, bool ubbink) {
+  hc::HcContext& c = t.c;
+  c.model.ModelVOF = "VOF_CICSAM";
+  c.model.IsUseBetaF_UBbink = ubbink;
+  c.model.KgammaCICSAM = 1;
+  c.model.CoefCompressVOF = 1;
+  hc::uskAllocVOF_CICSAM(c);
+  t.b.phi(1).MaxIter = 20;
+  t.b.phi(1).Eps = 1e-6f;
+}
+
 // A vortex in the closed flat box: the volume flux of every inner face from the stream function
 // psi = A·sin(pi·x/Lx)·sin(pi·y/Ly) at its edges (u = dpsi/dy, v = -dpsi/dx), so every cell's
 // fluxes sum to zero and none crosses the walls.

@@ -25,6 +25,7 @@
 #include "core/grid/uskExchange.h"
 #include "core/grid/uskGeom.h"
 #include "core/grid/uskIter.h"
+#include "core/vof/uskCICSAM.h"
 #include "core/vof/uskVOFForce.h"
 #include "core/vof/uskVOFGeom.h"
 #include "ftools/atString.h"
@@ -176,6 +177,53 @@ UskVOFPropKit propKit(HcContext& c, UskVOFState& v) {
   return k;
 }
 
+// VOF made the variable being solved; its record.
+TPhiInfo& selectVOF(HcContext& c) {
+  AcSolveSeq& q = c.solve;
+  q.iCurPHI = c.cas.PhiIdx.IVOF;
+  q.CurPHI = &c.cas.PhiINFO(q.iCurPHI);
+  q.IsCurVel = false;
+  return *q.CurPHI;
+}
+
+// Phase change in the first sweep of a time step: at the run's first step the node values and
+// marks of the old level, then the mass transfer and its VOF source.
+void phaseChangePrep(HcContext& c, UskVOFState& v, const UskVOFKit& vk) {
+  const AcModel& m = c.model;
+  const AcRun& run = c.loop;
+  if (run.iSweep != 1) return;
+  if (run.NoStep <= 1) {
+    uskCellToNodesVOF(vk, 1);
+    uskMarkInterfaceVOF(vk);
+    if (m.IsVOFMassTransf) {
+      v.steps->uskVOFMassTransfer(c, v);
+      v.steps->uskMass_VOF(c, v);
+    }
+  } else if (m.IsVOFMassTransf) {
+    if (ft::trimr(m.ModelMassTransfVOF) == "MASSGF_QTRU") v.steps->uskVOFHeatFluxQTRU(c, v);
+    v.steps->uskMass_VOF(c, v);
+  }
+}
+
+// The VOF variable's cell and face lists and working arrays selected, its system cleared (the
+// coefficients, the right-hand side, the boundary volume fluxes).
+UskSystem clearVOFSystem(HcContext& c, const TPhiInfo& p) {
+  UskGridService& s = c.ugrid;
+  UskWorkArrays& w = c.uskWork;
+  const UskGrid& g = s.grid;
+  uskSetPhaseCellList(s, p.Phase);
+  uskSetPhaseFaceList(s, p.Phase);
+  uskSetPhaseArrays(c, w, c.ules, kVOFCoefSet);
+  UskSystem sys = uskSystemOf(w, g.IpCVF, c.res);
+  std::fill_n(sys.Apos.p, g.IFXYZ_P, 0.0);
+  std::fill_n(sys.Aneg.p, g.IFXYZ_P, 0.0);
+  const std::size_t n = static_cast<std::size_t>(g.IpCVL - g.IpCVF + 1);
+  std::fill_n(sys.Ap.p, n, 0.0);
+  std::fill_n(sys.Rp.p, n, 0.0);
+  std::ranges::fill(w.fcVolFlowBV.span(), 0.0f);
+  return sys;
+}
+
 }  // namespace
 
 // ---- the seam ------------------------------------------------------------------------------
@@ -184,15 +232,21 @@ void UskVOFSteps::uskSmoothVOF(HcContext& c, UskVOFState& v) {
   hc::uskSmoothVOF(uskVOFKit(c, v));
 }
 void UskVOFSteps::uskCalcGradVOF_SMO(HcContext& c, UskVOFState& v) {
-  // The gradient model's gradient of clVOF_SMO into usgradbuf, copied into clVOF_GRAD.
+  // CICSAM: corrected Gauss-Green passes; otherwise the gradient model's gradient of clVOF_SMO
+  // into usgradbuf, copied into clVOF_GRAD.
+  if (isCICSAM(c.model)) {
+    hc::uskGradVOF_SMOCorr(uskVOFKit(c, v));
+    return;
+  }
   if (c.model.NoSMO_VOF != 0) uskCalcFieldGrad(c, std::as_const(v.a.clVOF_SMO).span());
   hc::uskCalcGradVOF_SMO(uskVOFKit(c, v));
 }
 void UskVOFSteps::uskCalcCurvVOF(HcContext& c, UskVOFState& v) {
-  hc::uskCalcCurvVOF(uskVOFKit(c, v));
-}
-void UskVOFSteps::uskStepVOF_CICSAM(HcContext& c, UskVOFState&) {
-  acStopNotAvailable(c, "uskStepVOF_CICSAM", "");
+  const UskVOFKit k = uskVOFKit(c, v);
+  if (isCICSAM(c.model) && ft::trimr(c.model.ModelCurvVOF) != "BYNORMCV")
+    uskCurvVOF_ByFace(k);
+  else
+    hc::uskCalcCurvVOF(k);
 }
 void UskVOFSteps::uskVOFMassTransfer(HcContext& c, UskVOFState&) {
   acStopNotAvailable(c, "uskVOFMassTransfer", "");
@@ -587,29 +641,12 @@ void uskSolveVOF(HcContext& c, UskVOFState& v) {
   }
   const AcRun& run = c.loop;
   const i32 ivof = c.cas.PhiIdx.IVOF;
-  AcSolveSeq& q = c.solve;
-  q.iCurPHI = ivof;
-  q.CurPHI = &c.cas.PhiINFO(ivof);
-  q.IsCurVel = false;
-  TPhiInfo& p = *q.CurPHI;
+  TPhiInfo& p = selectVOF(c);
   const std::string name = ft::trimr(p.Name);
   uskInfoSelectCell(c);
   const VOFTrace trace{c, c.udebug.InfoCell};
   const UskVOFKit vk = uskVOFKit(c, v);
-  // Phase change, in the first sweep of a time step.
-  if (run.iSweep == 1) {
-    if (run.NoStep <= 1) {
-      uskCellToNodesVOF(vk, 1);
-      uskMarkInterfaceVOF(vk);
-      if (m.IsVOFMassTransf) {
-        v.steps->uskVOFMassTransfer(c, v);
-        v.steps->uskMass_VOF(c, v);
-      }
-    } else if (m.IsVOFMassTransf) {
-      if (ft::trimr(m.ModelMassTransfVOF) == "MASSGF_QTRU") v.steps->uskVOFHeatFluxQTRU(c, v);
-      v.steps->uskMass_VOF(c, v);
-    }
-  }
+  phaseChangePrep(c, v, vk);
   if (ft::trimr(m.SweepVOFModelID) == "ONESWEEP" && run.iSweep >= 2) {
     p.IsSolvedEarly = true;
     if (heatCoupled(c)) v.steps->uskCalcThermPropVOF(c, v);
@@ -622,16 +659,7 @@ void uskSolveVOF(HcContext& c, UskVOFState& v) {
   UskSystem sys;
   {
     ProfTimer t(c, "ClearCoef::", name, 2);
-    uskSetPhaseCellList(s, p.Phase);
-    uskSetPhaseFaceList(s, p.Phase);
-    uskSetPhaseArrays(c, w, c.ules, kVOFCoefSet);
-    sys = uskSystemOf(w, g.IpCVF, c.res);
-    std::fill_n(sys.Apos.p, g.IFXYZ_P, 0.0);
-    std::fill_n(sys.Aneg.p, g.IFXYZ_P, 0.0);
-    const std::size_t n = static_cast<std::size_t>(g.IpCVL - g.IpCVF + 1);
-    std::fill_n(sys.Ap.p, n, 0.0);
-    std::fill_n(sys.Rp.p, n, 0.0);
-    std::ranges::fill(w.fcVolFlowBV.span(), 0.0f);
+    sys = clearVOFSystem(c, p);
   }
   double S = 1e-40;
   {
@@ -707,6 +735,149 @@ void uskSolveVOF(HcContext& c, UskVOFState& v) {
   uskVOFBalance(c, v, 1);
 }
 
+// ---- the CICSAM step -----------------------------------------------------------------------
+
+namespace {
+
+// What the plain variant repeats before each later update: the right-hand side back to the
+// boundary and source terms of the current VOF (the Courant numbers in the coefficients kept),
+// and the corrected gradient of VOF.
+class CICSAMTerms : public UskCICSAMTerms {
+ public:
+  CICSAMTerms(HcContext& c, const UskVOFKit& vk, const UskSystem& sys) : c(c), vk(vk), sys(sys) {}
+  void terms() override {
+    const UskGrid& g = c.ugrid.grid;
+    const std::size_t n = static_cast<std::size_t>(g.IpCVL - g.IpCVF + 1);
+    courant.assign(sys.Ap.p, sys.Ap.p + n);
+    std::fill_n(sys.Rp.p, n, 0.0);
+    uskAddBoundaryConds(c);
+    uskAddSources(c);
+    std::ranges::copy(courant, sys.Ap.p);
+  }
+  void gradient() override { uskGradVOFCorr(vk); }
+
+ private:
+  HcContext& c;
+  const UskVOFKit& vk;
+  const UskSystem& sys;
+  std::vector<double> courant;
+};
+
+// The trace file of the cell INFO.CELLID, "<case>_time_cell_<id>.dat": its header line only,
+// written by process 0 at the first step that names a cell.
+void cicsamTraceFile(HcContext& c, UskVOFState& v) {
+  std::int32_t id = 0;
+  if (v.cicsamTraced || !acGetISpeDat(c.cas.SpeDat, c.tools.os, "INFO.CELLID", id) || id == 0)
+    return;
+  v.cicsamTraced = true;
+  if (c.run.MyID != 0) return;
+  acOpenUserFile(c, kLuTextOut,
+                 ft::trimr(c.main.CaseBase) + "_time_cell_" + std::to_string(id) + ".dat");
+  if (!c.units.isOpen(kLuTextOut)) return;
+  acWriteUnitChar(c, kLuTextOut, " iTime Time  VOF  VOF_TRU  TG  QV");
+  acCloseUnitChecked(c, kLuTextOut);
+}
+
+UskCICSAMKit cicsamKit(HcContext& c, const UskSystem& sys, const TPhiInfo& p) {
+  UskCICSAMKit k;
+  const AcModel& m = c.model;
+  const i32 ivof = c.cas.PhiIdx.IVOF;
+  AcUskModelArrays& a = c.marr.u;
+  UskWorkArrays& w = c.uskWork;
+  k.s = &c.ugrid;
+  k.run = &c.run;
+  k.vof = uskView(c.fields.usF8, ivof);
+  k.vofOld = uskView(std::as_const(c.fields.usF8OLD), ivof);
+  k.grad = uskGradView(c.fields.clgrad, ivof);
+  k.fcVolflow = uskView(std::as_const(w.fcVolflow));
+  k.fcVolFlowBV = uskView(std::as_const(w.fcVolFlowBV));
+  k.fcFracVOF = uskView(a.fcFracVOF);
+  k.fcFracVOFPrev = uskView(std::as_const(a.fcFracVOFPrev));
+  k.fcBeta = uskView(a.fcBeta_CICSAM);
+  k.clBP = uskView(a.clBP_CICSAM);
+  k.C = sys.Ap;
+  k.Rp = sys.Rp;
+  k.mark = uskView(std::as_const(a.clMapVOFCV));
+  const i32 tru = acFindUserVar(c.cas, c.tools.os, "iVOF_TRU");
+  if (tru != 0) k.vofTru = uskView(c.fields.usF4, tru);
+  k.dt = c.tgrid.dTime;
+  k.D_ZERO_GRAD = m.D_ZERO_GRAD;
+  k.KgammaCICSAM = m.KgammaCICSAM;
+  k.CoefCompressVOF = m.CoefCompressVOF;
+  k.ubbink = m.IsUseBetaF_UBbink;
+  k.compress = m.IsCompressTerm;
+  k.firstStep = c.loop.NoStep <= 1;
+  k.MaxIter = p.MaxIter;
+  k.Relax = p.Relax;
+  k.Eps = p.Eps;
+  return k;
+}
+
+}  // namespace
+
+void UskVOFSteps::uskStepVOF_CICSAM(HcContext& c, UskVOFState& v) {
+  const AcModel& m = c.model;
+  const i32 ivof = c.cas.PhiIdx.IVOF;
+  TPhiInfo& p = selectVOF(c);
+  uskInfoSelectCell(c);
+  cicsamTraceFile(c, v);
+  const UskVOFKit vk = uskVOFKit(c, v);
+  phaseChangePrep(c, v, vk);
+  // The update runs once per time step, in its first sweep.
+  if (c.loop.iSweep >= 2) {
+    p.IsSolvedEarly = true;
+    if (heatCoupled(c)) v.steps->uskCalcThermPropVOF(c, v);
+    return;
+  }
+  const UskSystem sys = clearVOFSystem(c, p);
+  uskAddBoundaryConds(c);
+  uskAddSources(c);
+  const UskCICSAMKit k = cicsamKit(c, sys, p);
+  const UskCourantVOF co = uskCourantVOF_CICSAM(k);
+  AcUskModelArrays& a = c.marr.u;
+  std::ranges::copy(std::as_const(a.fcFracVOF).span(), a.fcFracVOFPrev.span().begin());
+  CICSAMTerms terms(c, vk, sys);
+  std::int32_t NoIter = 0, NoCorr = 0;
+  double change = 0;
+  if (m.IsUseBetaF_UBbink) {
+    uskGradVOFCorr(vk);
+    uskBetaVOF_CICSAM(k);
+    uskIterVOF_CICSAM(k, terms, NoIter, change);
+    for (std::int32_t pass = 1; pass <= m.MAX_VOFCOR_ITER; ++pass) {
+      if (uskCorrBetaUbbink(k) == 0) break;
+      ++NoCorr;
+      std::int32_t n = 0;
+      uskIterVOF_CICSAM(k, terms, n, change);
+      NoIter = std::max(NoIter, n);
+    }
+  } else {
+    uskIterVOF_CICSAM(k, terms, NoIter, change);
+  }
+  c.solver.VofCourantAll = co.CoMax;
+  c.solver.VofCourantFS = co.CoInt;
+  c.loop.set.CicsamIter = NoIter;
+  c.loop.set.VofCorrStep = NoCorr;
+  // The step line shows the correction passes of the Ubbink variant.
+  c.loop.set.IsVofSubStep = m.IsUseBetaF_UBbink;
+  // The residual record: the largest change of the last update over references 1.
+  const double r = static_cast<float>(change);
+  p.LESIter = 1;
+  p.BegRes = p.EndRes = p.FinalRelRes = 0;
+  p.MaxRes = p.TotRes = p.MaxCor = r;
+  p.RefMax = p.RefTot = p.RefCor = 1.0;
+  p.IsSolvedEarly = true;
+  uskClipVOF_CICSAM(k);
+  uskCellToNodesVOF(vk, 2);
+  uskMarkInterfaceVOF(vk);
+  uskGradVOFCorr(vk);
+  uskCalcA2V(c.ugrid.grid, uskGradView(c.fields.clgrad, ivof), uskView(v.a.clVOF_A2V));
+  uskSetZeroGradBound(c, ivof);
+  v.steps->uskSmoothVOF(c, v);
+  uskCalcVOFProps(c, v);
+  v.steps->uskCalcGradVOF_SMO(c, v);
+  v.steps->uskCalcCurvVOF(c, v);
+}
+
 // ---- the model ---------------------------------------------------------------------------
 
 namespace {
@@ -755,9 +926,7 @@ class VOFModel : public AcNamedModel,
     acAllocVOFArrays(c, state.a);
     uskAllocVOF_CICSAM(c);
     const AcModel& m = c.model;
-    // The CICSAM step and phase change are still to come.
-    if (isCICSAM(m))
-      acStopNotAvailable(c, "uskStepVOF_CICSAM", "ModelVOF=" + ft::trimr(m.ModelVOF));
+    // Phase change is still to come.
     if (m.IsVOFMassTransf)
       acStopNotAvailable(c, "uskVOFMassTransfer",
                          "ModelMassTransfVOF=" + ft::trimr(m.ModelMassTransfVOF));
@@ -794,9 +963,10 @@ class VOFModel : public AcNamedModel,
   }
   void faceForce(i32 face, const std::array<double, 3>& d, double& normal, double& s) override {
     if (cicsam) {
+      // out1 is the jump over d·A: times the area it is the jump over d·n, as below.
       float out1 = 0, out2 = 0;
       uskVOFFaceForceCICSAM(force, face, d, out1, out2);
-      normal = out1;
+      normal = double{out1} * force.g->facexyz(face).Area;
       s = out2;
       return;
     }

@@ -68,6 +68,8 @@ struct UskVOFState {
   // are summed (cell c at c - IpCVF).
   std::vector<double> tsuiStart, tsuiOutflow;
   UskVOFSteps* steps = &uskVOFSolverSteps();
+  // The CICSAM step's trace file of the cell INFO.CELLID: written once per run.
+  bool cicsamTraced = false;
 };
 
 // What to interpolate to the nodes: the previous time level, the current VOF, or clVOF_SMO

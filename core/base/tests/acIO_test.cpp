@@ -304,4 +304,34 @@ TEST(AcOpenUnitChecked, AFailedOpenNamesTheFile) {
   EXPECT_FALSE(acIsError(ok.err));
 }
 
+// A user file: the last component lower-cased (the folders kept), foreign delimiters made the
+// system's, an older file replaced, "con" the console; a folder that does not exist is error 21
+// naming the file.
+TEST(AcOpenUserFile, LowerCasedLastComponentReplacingAnOldFile) {
+  kvtest::TempDir d;
+  fs::create_directory(d.path() / "Runs");
+  d.write("Runs/case_time_cell_7.dat", "old\n");
+  HcContext c;
+  hctest::setup(c);
+  c.tools.os = ft::OsRule::Linux;
+  acOpenUserFile(c, kLuTextOut, d.root() + "Runs\\Case_TIME_cell_7.dat");
+  ASSERT_TRUE(c.units.isOpen(kLuTextOut));
+  acWriteUnitChar(c, kLuTextOut, "new");
+  acCloseUnitChecked(c, kLuTextOut);
+  EXPECT_EQ(contents(d.path() / "Runs/case_time_cell_7.dat"), "new\n");
+  EXPECT_FALSE(fs::exists(d.path() / "Runs/Case_TIME_cell_7.dat"));
+
+  hctest::InFolder here(d.path());
+  testing::internal::CaptureStdout();
+  acOpenUserFile(c, kLuTextOut, "con");
+  acWriteUnitChar(c, kLuTextOut, "to the console");
+  acCloseUnitChecked(c, kLuTextOut);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "to the console\n");
+  EXPECT_FALSE(acIsError(c.err));
+
+  const std::string name = d.root() + "nosuch/out.dat";
+  const hctest::Ended e = hctest::run([&] { acOpenUserFile(c, kLuTextOut, name); });
+  EXPECT_EQ(e.console, (std::vector<std::string>{"C1", "C21", name}));
+}
+
 }  // namespace

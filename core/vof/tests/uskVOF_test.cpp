@@ -257,13 +257,13 @@ TEST(UskVOF, CICSAMShiftIsScaledByTheMeanCellVolume) {
 TEST(UskVOF, LaterPartsOfTheStepStopNamingThemselves) {
   VofBox t(frontBox(), nullptr, kFrontDt);
   front(t);
-  t.c.model.ModelVOF = "VOF_CICSAM";
+  t.c.model.IsVOFMassTransf = true;
   hc::UskVOFSteps solver;
   t.v.steps = &solver;
   const hctest::Ended e = hctest::run([&] { t.step(); });
   EXPECT_EQ(e.code % 256, 9);
   EXPECT_EQ(t.c.err.ErrorText[1], "C420");
-  EXPECT_EQ(t.c.err.ErrorText[2], "uskStepVOF_CICSAM");
+  EXPECT_EQ(t.c.err.ErrorText[2], "uskVOFMassTransfer");
 }
 
 // The trace of the cell INFO.CELLID changes no value and writes its time term, one block per
