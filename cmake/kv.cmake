@@ -106,9 +106,12 @@ function(kv_mpirun_launcher var)
 endfunction()
 
 # kv_mpi_test_properties(<test> <ranks>): timeout, processors and environment of an MPI test.
+# HWLOC_COMPONENTS=-gl: mpirun's hardware discovery would otherwise open the X displays :0 to :9
+# looking for GPUs, and a GUI test's private Xvfb going away meanwhile ends mpirun at once.
+set(KV_MPI_HWLOC HWLOC_COMPONENTS=-gl)
 function(kv_mpi_test_properties test ranks)
   set(env OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 GTEST_COLOR=no
-      LSAN_OPTIONS=detect_leaks=0 KVOR7QT=${KV_STAGE}/ KVOROS= LC_ALL=C.UTF-8)
+      LSAN_OPTIONS=detect_leaks=0 KVOR7QT=${KV_STAGE}/ KVOROS= LC_ALL=C.UTF-8 ${KV_MPI_HWLOC})
   set_tests_properties(${test} PROPERTIES TIMEOUT ${KV_MPI_TIMEOUT} PROCESSORS ${ranks}
     ENVIRONMENT "${env}")
 endfunction()

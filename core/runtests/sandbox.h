@@ -107,8 +107,10 @@ class Sandbox {
     Lines argv = ranks > 0 ? mpirun(ranks) : Lines{};
     argv.push_back(program);
     argv.insert(argv.end(), args.begin(), args.end());
+    // HWLOC_COMPONENTS=-gl: without it mpirun opens the X displays :0 to :9 looking for GPUs,
+    // and a GUI test's private Xvfb going away meanwhile ends mpirun before any rank starts.
     Lines env = {"KVOR7QT=" + install + "/", "OMPI_ALLOW_RUN_AS_ROOT=1",
-                 "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1"};
+                 "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1", "HWLOC_COMPONENTS=-gl"};
     // mpirun lets every process end by itself even after one has ended with a non-zero
     // status, so each process's own status can be seen (mpirun's own is then 0).
     if (eachStatus_) env.push_back("OMPI_MCA_orte_abort_on_non_zero_status=0");

@@ -116,6 +116,7 @@ inline std::vector<std::string> environment(bool mpi = false) {
   env.push_back("KVOR7QT=" + std::string(KV_STAGE) + "/");
   env.push_back("OMPI_ALLOW_RUN_AS_ROOT=1");
   env.push_back("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1");
+  env.push_back("HWLOC_COMPONENTS=-gl");  // mpirun opens no X display (see sandbox.h)
   return env;
 }
 
