@@ -96,8 +96,9 @@ V& Named(V& v, const char* key) {
 void ReadKey(const TAKeyValue& value, TAFile& file, const char* section) {
   std::visit(
       [&](auto* v) {
+        // Read sets Name from the key, so the key is a copy, never a view of Name.
         if constexpr (std::is_same_v<decltype(v), TAVSelect*>)
-          v->Read(file, section, v->Name, 1);
+          v->Read(file, section, std::string(v->Name), 1);
         else
           v->Read(file, section, std::string(v->Name));
       },
