@@ -135,9 +135,13 @@ void stkKwSources(const StkKwSourceKit& k, const StkTermInputs& in, const StkSys
   acTurbKwAddSource(*k.con, *k.set, k.isK, wall, x, sys.Rp.data[p], sys.Ap.data[p], res);
 }
 
-void uskKwSources(const UskKwSourceKit& k, const UskTermInputs& in, const UskSystem& sys,
-                  i32 cell) {
-  const AcTurbKwWall* wall = nullptr;
+namespace {
+
+// The wall record of a cell (null: an ordinary cell) and its state for the k and omega sources.
+[[gnu::always_inline]] inline AcTurbKwCell uskKwCell(const UskKwSourceKit& k,
+                                                     const UskTermInputs& in, i32 cell,
+                                                     const AcTurbKwWall*& wall) {
+  wall = nullptr;
   if (k.map != nullptr) {
     const std::int32_t r = k.map[cell - k.IpCVF];
     if (r > 0) wall = &k.wall[r];
@@ -149,6 +153,15 @@ void uskKwSources(const UskKwSourceKit& k, const UskTermInputs& in, const UskSys
   x.ReT = k.RETN(cell);
   x.NuTur = k.NuTur(cell);
   x.GFUN = k.GFUN(cell);
+  return x;
+}
+
+}  // namespace
+
+void uskKwSources(const UskKwSourceKit& k, const UskTermInputs& in, const UskSystem& sys,
+                  i32 cell) {
+  const AcTurbKwWall* wall = nullptr;
+  const AcTurbKwCell x = uskKwCell(k, in, cell, wall);
   double* res = sys.res != nullptr ? &sys.res->CurRefTotRes : nullptr;
   acTurbKwAddSource(*k.con, *k.set, k.isK, wall, x, sys.Rp(cell), sys.Ap(cell), res);
 }
@@ -613,17 +626,7 @@ void stkSstSources(const StkSstKit& k, const StkTermInputs& in, const StkSystem&
 void uskSstSources(const UskSstKit& k, const UskTermInputs& in, const UskSystem& sys, i32 cell) {
   const UskKwSourceKit& s = k.src;
   const AcTurbKwWall* wall = nullptr;
-  if (s.map != nullptr) {
-    const std::int32_t r = s.map[cell - s.IpCVF];
-    if (r > 0) wall = &s.wall[r];
-  }
-  AcTurbKwCell x;
-  x.w = double{in.grid->cells(cell).Volume} * uskAt1(s.Porous, cell) * s.RhoG(cell);
-  x.k = s.k(cell);
-  x.om = s.om(cell);
-  x.ReT = s.RETN(cell);
-  x.NuTur = s.NuTur(cell);
-  x.GFUN = s.GFUN(cell);
+  const AcTurbKwCell x = uskKwCell(s, in, cell, wall);
   const double D = s.isK ? 0.0 : uskGradProduct(k, cell);
   double* res = sys.res != nullptr ? &sys.res->CurRefTotRes : nullptr;
   acTurbSstAddSource(*k.con, *s.set, k.isStd, s.isK, wall, x, k.F1(cell), D, sys.Rp(cell),
